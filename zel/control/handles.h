@@ -1,0 +1,48 @@
+// The handle table of a ZEL process. HFILE values index it; each entry owns
+// one host descriptor (always close-on-exec). Handles 0, 1 and 2 start as
+// copies of the host process's own standard descriptors; DosDupHandle onto
+// them changes only this table, so what a child inherits follows the table
+// while the host process's terminal output stays where it was.
+#ifndef ZEL_CONTROL_HANDLES_H
+#define ZEL_CONTROL_HANDLES_H
+
+#include <zel/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zel::handles {
+
+enum class Kind { Stream, File, PipeRead, PipeWrite, Device };
+
+struct Entry {
+    Kind kind = Kind::File;
+    int fd = -1;           // host descriptor (-1 for a device handle)
+    int drive = -1;        // drive index (0 = A) of a file or device
+    std::string hostPath;  // host path of a file
+    std::string zelPath;   // the ZEL name it was opened by
+    ULONG openMode = 0;    // DosOpen's open mode
+    bool writable = false;
+};
+
+inline constexpr HFILE INVALID = 0xFFFFFFFFu;
+inline constexpr int MAX_HANDLES = 256;
+
+// Fills 0, 1, 2 from the host's standard descriptors. Called once at start.
+void initStandard();
+// Adds an entry at the lowest free handle >= 3; INVALID when the table is full
+// (the caller keeps ownership of e.fd in that case).
+HFILE add(const Entry& e);
+// Copies the entry of h into out; false when h is not open.
+bool get(HFILE h, Entry& out);
+// Puts e at handle h (closing what h held). False when h is out of range.
+bool put(HFILE h, const Entry& e);
+// Removes h, closing its descriptor. False when h is not open.
+bool close(HFILE h);
+// Host descriptor that a child should receive as its descriptor n (0..2),
+// or -1 when the process's handle n is closed.
+int standardFd(int n);
+
+}  // namespace zel::handles
+
+#endif

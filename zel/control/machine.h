@@ -1,0 +1,92 @@
+// The machine: one ZEL computer described by a folder on the host.
+//
+//   MACHINE/machine.ini     the description (INI; see below)
+//   MACHINE/drives/X/       the host folder of fixed drive X (by default)
+//
+// machine.ini:
+//
+//   [system]
+//   version = 20            major version (20 or 10)
+//   minor = 0
+//   boot = C                boot drive letter
+//   decimal = .             the country's decimal separator (one character)
+//   screen = 640x480
+//
+//   [drive C]
+//   kind = fixed            fixed | diskette
+//   folder = drives/C       host folder, relative to the machine folder or absolute
+//   capacity = 3000000      optional: total bytes; the drive then reports
+//                           capacity - used as free space and really fills up
+//
+//   [drive A]
+//   kind = diskette
+//   size = 35               35 (3.5-inch 1.44 MB, 18 sectors per track) or
+//                           525 (5.25-inch 1.2 MB, 15 sectors per track)
+//   diskette = /x/DISK1     the folder of the diskette in the drive; empty or
+//                           absent: the drive is empty (not ready)
+//
+//   [shelf]                 diskettes the machine knows of (for the changer)
+//   disk = /x/DISK1
+//   disk = /x/DISK2
+//
+// A diskette (or any drive folder) carries its volume label in a file
+// LABEL_FILE at its root; that file is invisible to ZEL programs.
+#ifndef ZEL_CONTROL_MACHINE_H
+#define ZEL_CONTROL_MACHINE_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+inline constexpr const char* LABEL_FILE = ".zel-label";
+inline constexpr const char* MACHINE_FILE = "machine.ini";
+
+enum class DriveKind { None, Fixed, Diskette };
+
+struct DriveConfig {
+    DriveKind kind = DriveKind::None;
+    std::string folder;     // fixed drive: host folder (absolute once loaded)
+    uint64_t capacity = 0;  // 0: no capacity, the host's free space counts
+    int disketteSize = 35;  // 35 or 525
+    std::string diskette;   // diskette drive: folder of the inserted diskette ("" = empty)
+};
+
+struct MachineConfig {
+    std::string folder;  // absolute host path of the machine folder
+    int version = 20;
+    int minor = 0;
+    char boot = 'C';
+    char decimal = '.';
+    int screenWidth = 640;
+    int screenHeight = 480;
+    std::array<DriveConfig, 26> drives{};  // index 0 = A
+    std::vector<std::string> shelf;
+};
+
+// Reads MACHINE/machine.ini. On failure returns nullopt and sets error to a
+// message that names the file and the line ("/m/machine.ini:7: ...").
+std::optional<MachineConfig> loadMachine(const std::string& folder, std::string& error);
+
+// Writes MACHINE/machine.ini (atomically: a temporary file renamed over it).
+bool saveMachine(const MachineConfig& config, std::string& error);
+
+// The machine of this process: loaded by the runtime at start from the
+// folder in ZEL_MACHINE_ENV. Reloaded when machine.ini changes on disk (a
+// diskette change by `zel insert` or the robot reaches running programs).
+inline constexpr const char* ZEL_MACHINE_ENV = "ZEL_MACHINE";
+bool attachMachine(const std::string& folder, std::string& error);
+bool machineAttached();
+// A snapshot of the current configuration (reloaded if the file changed).
+MachineConfig currentMachine();
+
+// Host folder that is the root of drive index d (0 = A) now, or "" when the
+// drive is absent or an empty diskette drive.
+std::string driveRoot(const MachineConfig& m, int d);
+
+}  // namespace zel
+
+#endif

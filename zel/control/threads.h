@@ -1,0 +1,30 @@
+// ZEL threads. Every thread that calls the platform has a TID: the main
+// thread is 1, threads started with DosCreateThread or _beginthread get
+// 2, 3, ...; a host thread that calls in without being started that way
+// (a test's own thread, say) is given the next free id on its first call.
+//
+// checkpoint() is called at the entry of every platform call: it is where a
+// suspended thread stops (DosSuspendThread is cooperative), and where every
+// thread but the one ending the process stops once the process is ending.
+#ifndef ZEL_CONTROL_THREADS_H
+#define ZEL_CONTROL_THREADS_H
+
+#include <zel/types.h>
+
+namespace zel::threads {
+
+TID current();
+void checkpoint();
+// Marks the calling thread as the one that ends the process: from now on
+// every other thread stops at its next checkpoint.
+void beginProcessExit();
+bool processExiting();
+// Blocking waits inside the platform (semaphores, reads of pipes) call these
+// around the wait, so a suspension that arrives meanwhile holds the thread
+// when the wait returns.
+APIRET suspend(TID tid);
+APIRET resume(TID tid);
+
+}  // namespace zel::threads
+
+#endif

@@ -1,0 +1,7 @@
+// Everything a ZEL program may use.
+#ifndef ZEL_ZEL_H
+#define ZEL_ZEL_H
+#include <zel/types.h>
+#include <zel/dos.h>
+#include <zel/runtime.h>
+#endif
