@@ -9,7 +9,8 @@
 //   version = 20            major version (20 or 10)
 //   minor = 0
 //   boot = C                boot drive letter
-//   decimal = .             the country's decimal separator (one character)
+//   decimal = .             the country's decimal separator (one character;
+//                           any value may stand in double quotes: ";")
 //   screen = 640x480
 //
 //   [drive C]
@@ -79,8 +80,13 @@ bool saveMachine(const MachineConfig& config, std::string& error);
 // diskette change by `zel insert` or the robot reaches running programs).
 inline constexpr const char* ZEL_MACHINE_ENV = "ZEL_MACHINE";
 bool attachMachine(const std::string& folder, std::string& error);
+// Leaves the process without a machine (tests end with it).
+void detachMachine();
 bool machineAttached();
-// A snapshot of the current configuration (reloaded if the file changed).
+// A snapshot of the current configuration, reloaded first when machine.ini
+// has changed (its inode, size or times differ); a file that fails to load
+// leaves the last good configuration in force. Without an attached machine:
+// a configuration without drives.
 MachineConfig currentMachine();
 
 // Host folder that is the root of drive index d (0 = A) now, or "" when the

@@ -19,11 +19,18 @@ void checkpoint();
 // every other thread stops at its next checkpoint.
 void beginProcessExit();
 bool processExiting();
-// Blocking waits inside the platform (semaphores, reads of pipes) call these
-// around the wait, so a suspension that arrives meanwhile holds the thread
-// when the wait returns.
+// Blocking waits inside the platform (semaphores, reads of pipes) call
+// checkpoint() before and after the wait, so a suspension that arrives
+// meanwhile holds the thread when the wait returns.
+//
+// suspend/resume are DosSuspendThread/DosResumeThread (for the platform's own
+// callers): an unknown TID gives ERROR_INVALID_THREADID; a thread suspending
+// itself stops at once.
 APIRET suspend(TID tid);
 APIRET resume(TID tid);
+// Ends the calling thread (DosExit(EXIT_THREAD) on a thread other than 1):
+// its TID is released and the host thread ends.
+[[noreturn]] void exitThread();
 
 }  // namespace zel::threads
 

@@ -4,4 +4,6 @@
 #include <zel/types.h>
 #include <zel/dos.h>
 #include <zel/runtime.h>
+#include <zel/win.h>
+#include <zel/gpi.h>
 #endif

@@ -1,0 +1,8 @@
+// castor32's program entry.
+#include <zel/runtime.h>
+
+#include "shell/program_entry.h"
+
+extern "C" int ZelMain(int argc, char* argv[]) {
+    return Castor32Main(argc, argv);
+}

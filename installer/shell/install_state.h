@@ -1,0 +1,118 @@
+// The installer's one process-wide state record.
+//
+// Every subsystem reads and writes these fields directly; there is exactly
+// one instance, `installState`, which exists from process start to process
+// end. It starts zero-filled except for the initial values set in
+// install_state.cpp (diskCount 1, transferFiles 1, aboutFirstTime 1 and the
+// three groups' requiredBytes).
+//
+// Two threads share it without locks: the main thread and the installation
+// worker. Their writes are disjoint in time (the worker runs only while the
+// main thread sits in the transfer status dialog), and each thread formats
+// only into its own pair of text buffers: messageText/captionText on the
+// main thread, workerText/workerText2 on the worker.
+#ifndef INSTALLER_SHELL_INSTALL_STATE_H
+#define INSTALLER_SHELL_INSTALL_STATE_H
+
+#include <zel/zel.h>
+
+#include <zel/win.h>
+
+// Group indexes: the position in `groups` is a group's identity everywhere.
+#define GROUP_SAMPLES 0
+#define GROUP_INFORMATION 1
+#define GROUP_TOOLS 2
+#define GROUP_COUNT 3
+
+#define DRIVE_COUNT 26
+#define PATH_SIZE 260       // every path buffer, terminator included
+#define TEXT_SIZE 512       // string-table texts and setup strings
+#define LABEL_SIZE 260
+
+// Private window messages.
+#define UM_CREATECONTROLS (WM_USER + 1)  // to the main client window
+#define UM_PASSDONE (WM_USER + 2)        // to the transfer status dialog
+#define UM_REPORTERROR (WM_USER + 3)     // to the transfer status dialog (sent)
+
+// The installation directory below the root of every target drive.
+#define INSTALL_DIR "\\ZOROZA20\\"
+
+// One selectable component group.
+struct ComponentGroup {
+    ULONG driveIndex;      // index into driveLetters of the target drive
+    USHORT selected;       // 1 while the group's check box is checked
+    USHORT failed;         // 0, or the error number of the failing step
+    ULONG requiredBytes;   // bytes the group needs on its target drive (fixed)
+    HWND checkBox;         // the group's check box in the main window
+    CHAR label[LABEL_SIZE];  // title, two blanks, "(size)"
+};
+
+// One drive of the drive table, indexed by drive number (0 = A).
+struct DriveEntry {
+    CHAR letter;           // 'A' + drive number for a usable drive, else 0
+    ULONG freeBytes;       // free bytes at inventory time
+    ULONG requiredBytes;   // sum of the selected groups' needs on this drive
+};
+
+// One group's entry of the desktop-object table. Its `selected` always
+// equals the component group's `selected`; the desktop phase adds the
+// group's object list and folder.
+struct DesktopGroup {
+    ULONG selected;
+};
+
+struct InstallState {
+    // Selection and targets
+    ComponentGroup groups[GROUP_COUNT];
+    USHORT selectedCount;
+    ULONG spaceConfirmed;
+    ULONG spaceConfirmedSaved;
+    CHAR driveLetters[DRIVE_COUNT][2];  // usable drives, ascending; "" ends the list
+    DriveEntry drives[DRIVE_COUNT];
+    CHAR sourceDrive[3];                // "A:"
+    CHAR bootDrive[3];                  // "C:"
+    CHAR installDir[PATH_SIZE];
+    DesktopGroup desktopGroups[GROUP_COUNT];
+
+    // Run state
+    ULONG transferFiles;
+    USHORT diskCount;
+    ULONG installCancelled;
+    ULONG retryAnswer;
+    ULONG shutdownNeeded;
+    USHORT aboutFirstTime;
+
+    // Window-system and thread handles
+    HAB anchorBlock;
+    HMQ mainQueue;
+    HWND frameWindow;
+    HWND clientWindow;
+    HWND helpInstance;     // 0 when help is unavailable
+    HWND statusDialog;
+    HEV workerEvent;
+    TID workerThread;
+    PID transferChild;     // 0 when no transfer utility runs; written whole
+
+    // Text buffers
+    CHAR messageText[TEXT_SIZE];   // main thread
+    CHAR captionText[TEXT_SIZE];   // main thread
+    CHAR workerText[TEXT_SIZE];    // worker thread
+    CHAR workerText2[TEXT_SIZE];   // worker thread
+};
+
+extern InstallState installState;
+
+// The record as it is at process start. Tests use it to start each case
+// from a fresh state; the program itself never needs it.
+void ResetInstallState(void);
+
+// The target drive letter of the selected group with the highest index
+// (groups taken in order 0, 1, 2, the last selected one wins); 0 when no
+// group is selected. The toolkit's shared pieces go onto this drive.
+CHAR LastSelectedDrive(void);
+
+// The target drive letter of group g: the entry of driveLetters at the
+// group's driveIndex.
+CHAR GroupDrive(ULONG g);
+
+#endif

@@ -1,0 +1,57 @@
+#include "shell/program_entry.h"
+
+#include <string.h>
+
+#include "resources/resources.h"
+#include "resources/strings.h"
+#include "resources/tk32dlg.h"
+#include "shell/argument_scan.h"
+#include "shell/initialization.h"
+#include "shell/install_state.h"
+#include "shell/message_box.h"
+
+int Castor32Main(int argc, char* argv[]) {
+    InstallState& s = installState;
+    RegisterProgramResources();
+    if (ScanArguments(argc, argv) != 0) return 1;
+
+    s.anchorBlock = WinInitialize(0);
+    if (!s.anchorBlock) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        return 1;
+    }
+    s.mainQueue = WinCreateMsgQueue(s.anchorBlock, 0);
+    if (!s.mainQueue) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        WinTerminate(s.anchorBlock);
+        s.anchorBlock = 0;
+        return 1;
+    }
+
+    if (!InitializeInstaller(argv)) {
+        ShowInstallerMessage(s.anchorBlock, HWND_DESKTOP, IDS_INIT_FAILED, MSGBOX_STARTUP, MBSTYLE_STARTUP);
+        return 1;
+    }
+
+    // Help initialisation comes with the help library: until then there is
+    // no help instance and the help commands do nothing.
+
+    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, TEXT_SIZE, s.messageText);
+    ULONG flags = MAIN_FRAME_FLAGS;
+    s.frameWindow = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, MAIN_WINDOW_CLASS, s.messageText, 0, NULLHANDLE,
+                                       ID_RESOURCE, &s.clientWindow);
+    if (!s.frameWindow) {
+        ShowInstallerMessage(s.anchorBlock, HWND_DESKTOP, IDS_MAIN_WINDOW_FAILED, MSGBOX_STARTUP, MBSTYLE_STARTUP);
+        return 1;
+    }
+
+    SWCNTRL entry;
+    memset(&entry, 0, sizeof entry);
+    entry.hwnd = s.frameWindow;
+    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, sizeof entry.szSwtitle, entry.szSwtitle);
+    WinAddSwitchEntry(&entry);
+
+    QMSG msg;
+    while (WinGetMsg(s.anchorBlock, &msg, 0, 0, 0)) WinDispatchMsg(s.anchorBlock, &msg);
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "packed_format.h"
+
+#include <zstd.h>
+#include <zstd_errors.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace zel::packed {
+namespace {
+
+// Slice-by-8 tables of the reflected CRC-32 (polynomial 0xEDB88320).
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables makeTables() {
+    CrcTables t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    return t;
+}
+
+constexpr CrcTables kCrc = makeTables();
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void put64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+uint64_t get64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+const char* statusName(Status s) {
+    switch (s) {
+        case Status::Ok: return "ok";
+        case Status::Truncated: return "truncated";
+        case Status::Corrupt: return "corrupt";
+        case Status::UnsupportedVersion: return "unsupported format version";
+        case Status::WrongSize: return "wrong size";
+        case Status::WrongChecksum: return "wrong checksum";
+        case Status::OutOfMemory: return "out of memory";
+        case Status::Stopped: return "stopped";
+    }
+    return "?";
+}
+
+uint32_t crc32(uint32_t crc, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t c = ~crc;
+    while (n >= 8) {
+        uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+            kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) c = (c >> 8) ^ kCrc[0][(c ^ *p++) & 0xFF];
+    return ~c;
+}
+
+bool hasMagic(const void* data, size_t n) {
+    return n >= MAGIC_SIZE && std::memcmp(data, MAGIC, MAGIC_SIZE) == 0;
+}
+
+void encodeHeader(const Header& h, uint8_t* out) {
+    std::memcpy(out, MAGIC, MAGIC_SIZE);
+    put16(out + 8, h.version);
+    put16(out + 10, 0);
+    put64(out + 12, h.originalSize);
+    put32(out + 20, h.crc);
+}
+
+Status decodeHeader(const uint8_t* data, size_t n, Header& out) {
+    if (n < HEADER_SIZE) return Status::Truncated;
+    if (!hasMagic(data, n) || get16(data + 10) != 0) return Status::Corrupt;
+    out.version = get16(data + 8);
+    if (out.version != FORMAT_VERSION) return Status::UnsupportedVersion;
+    out.originalSize = get64(data + 12);
+    out.crc = get32(data + 20);
+    return Status::Ok;
+}
+
+std::vector<uint8_t> pack(const void* data, size_t n, int level) {
+    std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!cctx) throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, level);
+    // Our own CRC-32 covers the content; the frame records its size.
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 0);
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 1);
+
+    std::vector<uint8_t> out(HEADER_SIZE + ZSTD_compressBound(n));
+    Header h;
+    h.originalSize = n;
+    h.crc = crc32(0, data, n);
+    encodeHeader(h, out.data());
+    size_t r = ZSTD_compress2(cctx.get(), out.data() + HEADER_SIZE, out.size() - HEADER_SIZE,
+                              n ? data : "", n);
+    if (ZSTD_isError(r)) throw std::runtime_error(std::string("zstd: ") + ZSTD_getErrorName(r));
+    out.resize(HEADER_SIZE + r);
+    return out;
+}
+
+struct Unpacker::Impl {
+    ZSTD_DCtx* dctx = nullptr;
+    ~Impl() { ZSTD_freeDCtx(dctx); }
+};
+
+Unpacker::Unpacker() : impl_(std::make_unique<Impl>()) {}
+Unpacker::~Unpacker() = default;
+
+Status Unpacker::fail(Status s) {
+    fault_ = s;
+    return s;
+}
+
+Status Unpacker::feed(const void* data, size_t n, const Sink& sink) {
+    if (fault_ != Status::Ok) return fault_;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+
+    if (!headerDone_) {
+        size_t take = std::min(n, HEADER_SIZE - headerHave_);
+        std::memcpy(headerBuf_ + headerHave_, p, take);
+        headerHave_ += take;
+        p += take;
+        n -= take;
+        if (headerHave_ < HEADER_SIZE) return Status::Ok;
+        Status s = decodeHeader(headerBuf_, HEADER_SIZE, header_);
+        if (s != Status::Ok) return fail(s);
+        headerDone_ = true;
+        // Set up the decompressor only for a file that really is one of ours;
+        // zstd's default window limit (128 MB) bounds the memory a hostile
+        // frame can make it take.
+        impl_->dctx = ZSTD_createDCtx();
+        if (!impl_->dctx) return fail(Status::OutOfMemory);
+        outSize_ = ZSTD_DStreamOutSize();
+        out_.reset(new uint8_t[outSize_]);
+    }
+    if (n == 0) return Status::Ok;
+    if (frameDone_) return fail(Status::Corrupt);  // bytes after the frame
+
+    ZSTD_inBuffer in{p, n, 0};
+    while (true) {
+        ZSTD_outBuffer o{out_.get(), outSize_, 0};
+        size_t r = ZSTD_decompressStream(impl_->dctx, &o, &in);
+        if (ZSTD_isError(r)) {
+            return fail(ZSTD_getErrorCode(r) == ZSTD_error_memory_allocation ? Status::OutOfMemory
+                                                                             : Status::Corrupt);
+        }
+        if (o.pos > 0) {
+            if (o.pos > header_.originalSize - produced_) return fail(Status::WrongSize);
+            produced_ += o.pos;
+            crc_ = crc32(crc_, out_.get(), o.pos);
+            if (!sink(out_.get(), o.pos)) return fail(Status::Stopped);
+        }
+        if (r == 0) {
+            frameDone_ = true;
+            if (in.pos < in.size) return fail(Status::Corrupt);
+            return Status::Ok;
+        }
+        // A full output buffer may hold back more; otherwise more input is needed.
+        if (in.pos == in.size && o.pos < o.size) return Status::Ok;
+    }
+}
+
+Status Unpacker::finish() {
+    if (fault_ != Status::Ok) return fault_;
+    if (!headerDone_ || !frameDone_) return fail(Status::Truncated);
+    if (produced_ != header_.originalSize) return fail(Status::WrongSize);
+    if (crc_ != header_.crc) return fail(Status::WrongChecksum);
+    return Status::Ok;
+}
+
+Status unpack(const void* data, size_t n, std::vector<uint8_t>& out) {
+    out.clear();
+    Unpacker u;
+    Status s = u.feed(data, n, [&out](const uint8_t* d, size_t k) {
+        out.insert(out.end(), d, d + k);
+        return true;
+    });
+    return s == Status::Ok ? u.finish() : s;
+}
+
+}  // namespace zel::packed

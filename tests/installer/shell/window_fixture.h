@@ -1,0 +1,32 @@
+// A window-system session for the shell's windowed tests: a test machine
+// (screen 640 x 480 unless the spec says otherwise), the anchor block and
+// main queue in installState, and castor32's resources registered. The
+// window system lives for the whole test process; each test destroys the
+// windows it made.
+#ifndef TESTS_INSTALLER_SHELL_WINDOW_FIXTURE_H
+#define TESTS_INSTALLER_SHELL_WINDOW_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/install_state.h"
+#include "test_machine.h"
+
+namespace shell_test {
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The main frame as start-up makes it (class registered, invisible),
+    // with its client's contents created.
+    void CreateMainWindow();
+    void CreateContents();
+
+    std::unique_ptr<zel::test::TestMachine> machine;
+};
+
+}  // namespace shell_test
+
+#endif

@@ -1,0 +1,245 @@
+#include "packed_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zel::packed;
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Text-like data (compresses well) or random data (does not).
+std::vector<uint8_t> sample(size_t n, bool random, uint32_t seed = 1) {
+    std::vector<uint8_t> v(n);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = random ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("int main(void) { }\r\n"[i % 20]);
+    return v;
+}
+
+// Feeds `in` in chunks of `chunk` bytes (0: all at once) and collects the output.
+Status unpackChunked(const std::vector<uint8_t>& in, size_t chunk, std::vector<uint8_t>& out) {
+    out.clear();
+    Unpacker u;
+    Sink sink = [&out](const uint8_t* d, size_t n) {
+        out.insert(out.end(), d, d + n);
+        return true;
+    };
+    if (chunk == 0) chunk = in.size() ? in.size() : 1;
+    for (size_t at = 0; at < in.size(); at += chunk) {
+        Status s = u.feed(in.data() + at, std::min(chunk, in.size() - at), sink);
+        if (s != Status::Ok) return s;
+    }
+    return u.finish();
+}
+
+}  // namespace
+
+TEST(PackedCrc, KnownValues) {
+    EXPECT_EQ(crc32(0, "", 0), 0u);
+    EXPECT_EQ(crc32(0, "123456789", 9), 0xCBF43926u);
+    // Continuing over pieces gives the same as one pass (and crosses the 8-byte slices).
+    std::vector<uint8_t> v = sample(1000, true);
+    uint32_t whole = crc32(0, v.data(), v.size());
+    uint32_t parts = crc32(crc32(0, v.data(), 13), v.data() + 13, v.size() - 13);
+    EXPECT_EQ(whole, parts);
+}
+
+TEST(PackedFormat, HeaderLayoutIsLittleEndian) {
+    std::vector<uint8_t> p = pack("abc", 3, 1);
+    ASSERT_GE(p.size(), HEADER_SIZE);
+    EXPECT_EQ(std::memcmp(p.data(), "ZELPACK\x1A", 8), 0);
+    EXPECT_EQ(p[8], 1);  // version 1
+    EXPECT_EQ(p[9], 0);
+    EXPECT_EQ(p[12], 3);  // original size, low byte first
+    for (int i = 13; i < 20; ++i) EXPECT_EQ(p[i], 0);
+    uint32_t crc = crc32(0, "abc", 3);
+    EXPECT_EQ(p[20], crc & 0xFF);
+    EXPECT_EQ(p[23], crc >> 24);
+    // The zstd frame follows the header directly.
+    EXPECT_EQ(p[24], 0x28);
+    EXPECT_EQ(p[27], 0xFD);
+}
+
+struct RoundTrip {
+    size_t size;
+    bool random;
+    size_t chunk;  // 0 = the whole input in one feed
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.size << (c.random ? " random" : " text") << " bytes in chunks of " << c.chunk;
+}
+
+class PackedRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(PackedRoundTrip, UnpacksToTheOriginal) {
+    const RoundTrip& c = GetParam();
+    std::vector<uint8_t> original = sample(c.size, c.random);
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 3);
+    ASSERT_TRUE(hasMagic(packed.data(), packed.size()));
+    std::vector<uint8_t> out;
+    ASSERT_EQ(unpackChunked(packed, c.chunk, out), Status::Ok);
+    EXPECT_EQ(out, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PackedRoundTrip,
+    ::testing::Values(RoundTrip{0, false, 0},            // empty file
+                      RoundTrip{0, false, 1},
+                      RoundTrip{1, true, 1},              // byte by byte
+                      RoundTrip{5000, false, 1},
+                      RoundTrip{5000, true, 7},
+                      RoundTrip{3 << 20, false, 0},       // output much larger than one chunk
+                      RoundTrip{3 << 20, false, 65536},
+                      RoundTrip{1 << 20, true, 4096}),    // incompressible
+    [](const auto& info) {
+        return std::to_string(info.param.size) + (info.param.random ? "_random_" : "_text_") +
+               std::to_string(info.param.chunk);
+    });
+
+TEST(PackedFormat, EmptyFileIsStillAPackedFile) {
+    std::vector<uint8_t> packed = pack(nullptr, 0);
+    EXPECT_GT(packed.size(), HEADER_SIZE);
+    std::vector<uint8_t> out{1, 2, 3};
+    EXPECT_EQ(unpack(packed.data(), packed.size(), out), Status::Ok);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(PackedFormat, MagicNeedsAllEightBytes) {
+    struct Case {
+        std::string head;
+        bool packed;
+    } cases[] = {
+        {"", false},
+        {"ZELPACK", false},               // the magic without its last byte
+        {"ZELPACK\x1B and more", false},  // differs in the last byte
+        {"zelpack\x1A", false},           // case matters
+        {"ZELPACK plain text", false},
+        {std::string("ZELPACK\x1A", 8), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hasMagic(c.head.data(), c.head.size()), c.packed) << c.head;
+}
+
+TEST(PackedFormat, MagicWithoutAValidBodyIsCorruptOrTruncated) {
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> justMagic(MAGIC, MAGIC + MAGIC_SIZE);
+    EXPECT_EQ(unpack(justMagic.data(), justMagic.size(), out), Status::Truncated);
+
+    std::vector<uint8_t> garbage = justMagic;
+    garbage.resize(200, 'x');
+    garbage[10] = 0;  // reserved field right: then the frame is garbage
+    garbage[11] = 0;
+    garbage[8] = 1;
+    garbage[9] = 0;
+    EXPECT_EQ(unpack(garbage.data(), garbage.size(), out), Status::Corrupt);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(PackedFormat, HeaderFaults) {
+    std::vector<uint8_t> good = pack("hello, world", 12, 1);
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+        Status expect;
+    } cases[] = {
+        {"later version", 8, 2, Status::UnsupportedVersion},
+        {"reserved field set", 10, 1, Status::Corrupt},
+        {"size one larger", 12, 13, Status::WrongSize},
+        {"size one smaller", 12, 11, Status::WrongSize},
+        {"size far larger", 19, 1, Status::WrongSize},
+        {"checksum changed", 20, static_cast<uint8_t>(good[20] ^ 1), Status::WrongChecksum},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[c.offset] = c.value;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(unpack(bad.data(), bad.size(), out), c.expect) << c.what;
+    }
+}
+
+TEST(PackedFormat, NeverDeliversMoreThanTheHeaderAnnounces) {
+    std::vector<uint8_t> original = sample(1 << 20, false);
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 1);
+    packed[12] = 0x00;  // 1 MB announced as 64 KB
+    packed[13] = 0x00;
+    packed[14] = 0x01;
+    packed[15] = 0x00;
+    size_t delivered = 0;
+    Unpacker u;
+    Status s = u.feed(packed.data(), packed.size(), [&](const uint8_t*, size_t n) {
+        delivered += n;
+        return true;
+    });
+    EXPECT_EQ(s, Status::WrongSize);
+    EXPECT_LE(delivered, 0x10000u);
+    EXPECT_EQ(u.finish(), Status::WrongSize);  // the fault sticks
+}
+
+TEST(PackedFormat, EveryTruncationIsDetected) {
+    std::vector<uint8_t> original = sample(20000, true, 7);
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 3);
+    std::vector<size_t> cuts = {8, 9, HEADER_SIZE - 1, HEADER_SIZE, HEADER_SIZE + 1, HEADER_SIZE + 5,
+                                packed.size() / 2, packed.size() - 2, packed.size() - 1};
+    for (size_t cut : cuts) {
+        std::vector<uint8_t> part(packed.begin(), packed.begin() + cut);
+        std::vector<uint8_t> out;
+        EXPECT_EQ(unpackChunked(part, 1000, out), Status::Truncated) << "cut at " << cut;
+    }
+}
+
+TEST(PackedFormat, BytesAfterTheFrameAreCorrupt) {
+    std::vector<uint8_t> packed = pack("data", 4, 1);
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> longer = packed;
+    longer.push_back(0);
+    EXPECT_EQ(unpack(longer.data(), longer.size(), out), Status::Corrupt);
+    // ... also when they come in a later feed, and also a second whole frame.
+    std::vector<uint8_t> two = packed;
+    two.insert(two.end(), packed.begin() + HEADER_SIZE, packed.end());
+    EXPECT_EQ(unpackChunked(two, packed.size(), out), Status::Corrupt);
+}
+
+TEST(PackedFormat, NoCorruptByteGivesWrongDataAsSuccess) {
+    // Every single damaged byte of header or frame is either detected or
+    // (for a byte that does not matter) still gives the original bytes.
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the sample\r\n";
+    std::vector<uint8_t> original = bytes(text);
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 19);
+    int detected = 0;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = packed;
+            bad[i] ^= flip;
+            std::vector<uint8_t> out;
+            Status s = unpack(bad.data(), bad.size(), out);
+            if (s == Status::Ok)
+                EXPECT_EQ(out, original) << "byte " << i << " ^ " << int(flip);
+            else
+                ++detected;
+        }
+    }
+    EXPECT_GT(detected, static_cast<int>(packed.size()));  // most damage is seen at all
+}
+
+TEST(PackedFormat, SinkCanStopTheUnpacking) {
+    std::vector<uint8_t> original = sample(2 << 20, false);
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 1);
+    Unpacker u;
+    int calls = 0;
+    Status s = u.feed(packed.data(), packed.size(), [&](const uint8_t*, size_t) {
+        ++calls;
+        return false;
+    });
+    EXPECT_EQ(s, Status::Stopped);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(u.feed(packed.data(), 1, [&](const uint8_t*, size_t) { return ++calls, true; }), Status::Stopped);
+    EXPECT_EQ(calls, 1);
+}

@@ -1,0 +1,335 @@
+// The host command `zel`, run as a real process on real folders.
+#include "run_helpers.h"
+
+#include "control/machine.h"
+
+#include <zel/dos.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace e2e;
+
+namespace {
+
+class ZelCommand : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path machine = tmp.path / "M";
+
+    Outcome zel(std::vector<std::string> args, const std::string& cwd = "") {
+        args.insert(args.begin(), ZEL_BIN);
+        return runProgram(args, cwd);
+    }
+    zel::MachineConfig load(const fs::path& m) {
+        std::string error;
+        auto c = zel::loadMachine(m.string(), error);
+        EXPECT_TRUE(c) << error;
+        return c ? *c : zel::MachineConfig{};
+    }
+    // Puts PROBE.EXE on drive C: of the machine.
+    void installProbe() { fs::copy_file(PROBE_BIN, machine / "drives/C/PROBE.EXE"); }
+};
+
+TEST_F(ZelCommand, NewMakesTheDefaultMachine) {
+    Outcome r = zel({"new", machine.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    zel::MachineConfig m = load(machine);
+    EXPECT_EQ(m.version, 20);
+    EXPECT_EQ(m.boot, 'C');
+    EXPECT_EQ(m.decimal, '.');
+    EXPECT_EQ(m.screenWidth, 640);
+    EXPECT_EQ(m.screenHeight, 480);
+    for (int d = 0; d < 26; ++d) {
+        zel::DriveKind want = d == 0 ? zel::DriveKind::Diskette
+                              : (d == 2 || d == 3) ? zel::DriveKind::Fixed
+                                                   : zel::DriveKind::None;
+        EXPECT_EQ(m.drives[d].kind, want) << "drive " << char('A' + d);
+    }
+    EXPECT_EQ(m.drives[0].disketteSize, 35);
+    EXPECT_TRUE(m.drives[0].diskette.empty());
+    EXPECT_EQ(m.drives[2].capacity, 0u);
+    EXPECT_EQ(fs::path(m.drives[3].folder), machine / "drives/D");
+    EXPECT_TRUE(fs::is_directory(machine / "drives/D"));
+
+    fs::path c = machine / "drives/C";
+    ASSERT_TRUE(fs::is_regular_file(c / "CONFIG.SYS"));
+    EXPECT_EQ(fs::file_size(c / "CONFIG.SYS"), 0u);
+    EXPECT_TRUE(fs::is_directory(c / "ZEL/HELP"));
+    EXPECT_TRUE(fs::is_directory(c / "ZEL/INSTALL"));
+    EXPECT_EQ(slurp(c / "ZEL/SYSTEM/ZEL001.MSG"), slurp(MESSAGE_FILE));
+}
+
+TEST_F(ZelCommand, NewTakesEveryOption) {
+    Outcome r = zel({"new", machine.string(), "--version", "10", "--boot", "e", "--fixed", "E",
+                 "--fixed", "F=5000000", "--diskette", "B=525", "--diskette", "A", "--decimal", ",",
+                 "--screen", "800x600"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    zel::MachineConfig m = load(machine);
+    EXPECT_EQ(m.version, 10);
+    EXPECT_EQ(m.boot, 'E');
+    EXPECT_EQ(m.decimal, ',');
+    EXPECT_EQ(m.screenWidth, 800);
+    EXPECT_EQ(m.screenHeight, 600);
+    // Exactly the drives given: no C or D any more.
+    EXPECT_EQ(m.drives[2].kind, zel::DriveKind::None);
+    EXPECT_EQ(m.drives[3].kind, zel::DriveKind::None);
+    EXPECT_EQ(m.drives[4].kind, zel::DriveKind::Fixed);
+    EXPECT_EQ(m.drives[5].kind, zel::DriveKind::Fixed);
+    EXPECT_EQ(m.drives[5].capacity, 5000000u);  // an empty drive: all of it free
+    EXPECT_EQ(m.drives[0].kind, zel::DriveKind::Diskette);
+    EXPECT_EQ(m.drives[0].disketteSize, 35);
+    EXPECT_EQ(m.drives[1].kind, zel::DriveKind::Diskette);
+    EXPECT_EQ(m.drives[1].disketteSize, 525);
+    EXPECT_TRUE(fs::is_regular_file(machine / "drives/E/CONFIG.SYS"));
+    EXPECT_TRUE(fs::is_regular_file(machine / "drives/E/ZEL/SYSTEM/ZEL001.MSG"));
+    EXPECT_FALSE(fs::exists(machine / "drives/F/CONFIG.SYS"));
+}
+
+TEST_F(ZelCommand, FixedOnlyDriveKeepsBootAndDisketteDrives) {
+    ASSERT_EQ(zel({"new", machine.string(), "--fixed", "D=3000000"}).code, 0);
+    zel::MachineConfig m = load(machine);
+    EXPECT_EQ(m.drives[0].kind, zel::DriveKind::Diskette);  // the default diskette drive stays
+    EXPECT_EQ(m.drives[2].kind, zel::DriveKind::Fixed);     // the boot drive is added
+    EXPECT_EQ(m.drives[3].kind, zel::DriveKind::Fixed);
+    EXPECT_EQ(m.drives[3].capacity, 3000000u);
+}
+
+TEST_F(ZelCommand, FreeBytesAreWhatTheDriveReportsFree) {
+    // The boot drive already holds the message file: its capacity covers that too.
+    ASSERT_EQ(zel({"new", machine.string(), "--fixed", "C=1000000", "--fixed", "D=3000000"}).code, 0);
+    std::string error;
+    ASSERT_TRUE(zel::attachMachine(machine.string(), error)) << error;
+    for (auto [disk, want] : {std::pair<ULONG, uint64_t>{3, 1000000}, {4, 3000000}}) {
+        FSALLOCATE a;
+        ASSERT_EQ(DosQueryFSInfo(disk, FSIL_ALLOC, &a, sizeof a), 0u);
+        uint64_t avail = uint64_t(a.cUnitAvail) * a.cSectorUnit * a.cbSector;
+        EXPECT_LE(avail, want) << "drive " << char('A' + disk - 1);
+        EXPECT_GT(avail + uint64_t(a.cSectorUnit) * a.cbSector, want) << "drive " << char('A' + disk - 1);
+    }
+    zel::MachineConfig m = load(machine);
+    EXPECT_EQ(m.drives[2].capacity, 1000000u + fs::file_size(MESSAGE_FILE));
+}
+
+TEST_F(ZelCommand, NewRefusesBadRequests) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--version", "30"}, "version"},
+        {{"--boot", "A"}, "boot"},
+        {{"--boot", "7"}, "boot"},
+        {{"--fixed", "D", "--fixed", "d"}, "twice"},
+        {{"--fixed", "A"}, "twice"},  // A is also the default diskette drive
+        {{"--diskette", "A=800"}, "35"},
+        {{"--fixed", "D=0"}, "positive"},
+        {{"--fixed", "D=lots"}, "positive"},
+        {{"--fixed", "DD"}, "drive letter"},
+        {{"--screen", "10x10"}, "screen"},
+        {{"--screen", "wide"}, "screen"},
+        {{"--decimal", ",,"}, "decimal"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"new", machine.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = zel(args);
+        std::string shown = c.args[0] + " " + c.args[1];
+        EXPECT_NE(r.code, 0) << shown;
+        EXPECT_TRUE(contains(r.err, c.says)) << shown << ": " << r.err;
+        EXPECT_FALSE(fs::exists(machine / zel::MACHINE_FILE)) << shown;
+    }
+}
+
+TEST_F(ZelCommand, NewRefusesAFolderThatHoldsSomething) {
+    spit(machine / "notes.txt", "mine");
+    Outcome r = zel({"new", machine.string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "not empty")) << r.err;
+    EXPECT_EQ(slurp(machine / "notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(machine / zel::MACHINE_FILE));
+    // An existing empty folder is fine.
+    fs::create_directories(tmp.path / "empty");
+    EXPECT_EQ(zel({"new", (tmp.path / "empty").string()}).code, 0);
+}
+
+TEST_F(ZelCommand, LabelWritesTheVolumeLabel) {
+    fs::path disk = tmp.path / "DISK1";
+    fs::create_directories(disk);
+    ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
+    EXPECT_EQ(slurp(disk / zel::LABEL_FILE), "ZEL TLKT 1");
+    ASSERT_EQ(zel({"label", disk.string(), "ELEVEN CHRS"}).code, 0);
+    EXPECT_EQ(slurp(disk / zel::LABEL_FILE), "ELEVEN CHRS");
+
+    Outcome tooLong = zel({"label", disk.string(), "TWELVE CHARS"});
+    EXPECT_EQ(tooLong.code, 1);
+    EXPECT_TRUE(contains(tooLong.err, "11")) << tooLong.err;
+    EXPECT_EQ(slurp(disk / zel::LABEL_FILE), "ELEVEN CHRS");
+    EXPECT_EQ(zel({"label", (tmp.path / "nowhere").string(), "X"}).code, 1);
+}
+
+TEST_F(ZelCommand, InsertStoresAnAbsoluteFolderAndShelvesIt) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::create_directories(tmp.path / "disks/DISK1");
+    // Relative machine and diskette folders, resolved against the current directory.
+    Outcome r = zel({"insert", "M", "a:", "disks/DISK1"}, tmp.path.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(zel({"insert", "M", "A", "disks/DISK1"}, tmp.path.string()).code, 0);
+    zel::MachineConfig m = load(machine);
+    EXPECT_EQ(fs::path(m.drives[0].diskette), tmp.path / "disks/DISK1");
+    EXPECT_EQ(m.shelf, std::vector<std::string>{(tmp.path / "disks/DISK1").string()});
+    EXPECT_TRUE(contains(slurp(machine / zel::MACHINE_FILE), (tmp.path / "disks/DISK1").string()));
+
+    ASSERT_EQ(zel({"eject", machine.string(), "A:"}).code, 0);
+    m = load(machine);
+    EXPECT_TRUE(m.drives[0].diskette.empty());
+    EXPECT_EQ(m.shelf.size(), 1u);  // still known to the machine
+}
+
+TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::create_directories(tmp.path / "D1");
+    std::string before = slurp(machine / zel::MACHINE_FILE);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"insert", machine.string(), "C:", (tmp.path / "D1").string()}, "not a diskette drive"},
+        {{"insert", machine.string(), "B:", (tmp.path / "D1").string()}, "not a diskette drive"},
+        {{"insert", machine.string(), "A:", (tmp.path / "none").string()}, "not a folder"},
+        {{"insert", machine.string(), "AB", (tmp.path / "D1").string()}, "not a drive"},
+        {{"insert", (tmp.path / "nomachine").string(), "A:", (tmp.path / "D1").string()}, "no machine"},
+        {{"eject", machine.string(), "D:"}, "not a diskette drive"},
+        {{"eject", (tmp.path / "nomachine").string(), "A:"}, "no machine"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = zel(c.args);
+        EXPECT_EQ(r.code, 1) << c.args[0] << " " << c.args[2];
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    }
+    EXPECT_EQ(slurp(machine / zel::MACHINE_FILE), before);
+}
+
+TEST_F(ZelCommand, EverySubcommandHasHelp) {
+    for (const char* sub : {"new", "label", "insert", "eject", "run", "desktop", "demo", "pack", "unpack"}) {
+        Outcome r = zel({sub, "--help"});
+        EXPECT_EQ(r.code, 0) << sub;
+        EXPECT_TRUE(contains(r.out, "Usage")) << sub << ": " << r.out;
+        EXPECT_TRUE(contains(r.out, sub)) << sub;
+    }
+    Outcome top = zel({"--help"});
+    EXPECT_EQ(top.code, 0);
+    EXPECT_TRUE(contains(top.out, "insert"));
+}
+
+TEST_F(ZelCommand, DesktopSaysHonestlyThatItIsEmpty) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    Outcome r = zel({"desktop", machine.string()});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(contains(r.out, "not built yet")) << r.out;
+    EXPECT_EQ(zel({"desktop", (tmp.path / "none").string()}).code, 1);
+}
+
+TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    installProbe();
+    fs::path script = tmp.path / "s.txt";
+    spit(script, "# nothing\n");
+    Outcome r = zel({"run", "M", "--headless", "--script", "s.txt", "--transcript", "t.txt", "--",
+                 "c:\\probe.exe", "env", "-T", "two words"},
+                tmp.path.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "argv0=c:\\probe.exe\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "arg=-T\narg=two words\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ZEL_MACHINE=" + machine.string() + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ZEL_DISPLAY=headless\n"));
+    EXPECT_TRUE(contains(r.out, "ZEL_TRANSCRIPT=" + (tmp.path / "t.txt").string() + "\n"));
+    EXPECT_TRUE(contains(r.out, "ZEL_SCRIPT=" + script.string() + "\n"));
+
+    std::string t = slurp(tmp.path / "t.txt");
+    EXPECT_TRUE(contains(t, "PROBE start \"c:\\\\probe.exe\" \"env\" \"-T\" \"two words\"\n")) << t;
+    EXPECT_TRUE(contains(t, "PROBE exit 0\n")) << t;
+
+    // Without the options: a window display, no script and no transcript.
+    Outcome plain = zel({"run", machine.string(), "--", "C:\\PROBE.EXE"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_TRUE(contains(plain.out, "ZEL_DISPLAY=sdl\n"));
+    EXPECT_TRUE(contains(plain.out, "ZEL_SCRIPT=(unset)\n"));
+    EXPECT_TRUE(contains(plain.out, "ZEL_TRANSCRIPT=(unset)\n"));
+}
+
+TEST_F(ZelCommand, RunReturnsTheProgramsExitCode) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    installProbe();
+    EXPECT_EQ(zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "exit", "0"}).code, 0);
+    EXPECT_EQ(zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "exit", "7"}).code, 7);
+    Outcome killed = zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "signal", "9"});
+    EXPECT_EQ(killed.code, 128 + 9);
+    EXPECT_TRUE(contains(killed.err, "signal 9")) << killed.err;
+}
+
+TEST_F(ZelCommand, RunWaitsForEveryDescendant) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    installProbe();
+    fs::path mark = tmp.path / "grandchild-done";
+    Outcome r = zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "linger", "400", mark.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(mark)) << "zel run returned before the orphaned grandchild ended";
+}
+
+TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    spit(machine / "drives/C/DATA.TXT", "not a program");
+    ::chmod((machine / "drives/C/DATA.TXT").c_str(), 0644);
+    struct Case {
+        std::string machine;
+        std::string program;
+        int code;
+        const char* says;
+    } cases[] = {
+        {(tmp.path / "none").string(), "C:\\PROBE.EXE", 125, "no machine"},
+        {machine.string(), "Q:\\PROBE.EXE", 127, "no drive Q:"},
+        {machine.string(), "A:\\PROBE.EXE", 127, "empty"},
+        {machine.string(), "C:\\NOWHERE\\PROBE.EXE", 127, "no such folder"},
+        {machine.string(), "C:\\PROBE.EXE", 127, "no such program"},
+        {machine.string(), "C:\\ZEL", 126, "folder"},
+        {machine.string(), "C:\\DATA.TXT", 126, "cannot be run"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = zel({"run", c.machine, "--", c.program});
+        EXPECT_EQ(r.code, c.code) << c.program;
+        EXPECT_TRUE(contains(r.err, c.says)) << c.program << ": " << r.err;
+    }
+}
+
+TEST_F(ZelCommand, PackAndUnpackRoundTrip) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+    spit(tmp.path / "a.txt", text);
+    ASSERT_EQ(zel({"pack", (tmp.path / "a.txt").string(), (tmp.path / "a.pk").string()}).code, 0);
+    EXPECT_LT(fs::file_size(tmp.path / "a.pk"), text.size());
+    ASSERT_EQ(zel({"unpack", (tmp.path / "a.pk").string(), (tmp.path / "b.txt").string()}).code, 0);
+    EXPECT_EQ(slurp(tmp.path / "b.txt"), text);
+    Outcome notPacked = zel({"unpack", (tmp.path / "a.txt").string(), (tmp.path / "c.txt").string()});
+    EXPECT_EQ(notPacked.code, 1);
+    EXPECT_FALSE(fs::exists(tmp.path / "c.txt"));
+}
+
+TEST_F(ZelCommand, DemoRunsTheTransferAndCanBeRepeated) {
+    fs::path demo = tmp.path / "demo";
+    for (int round = 0; round < 2; ++round) {
+        Outcome r = zel({"demo", demo.string()});
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "-A:\\SAMPLES\\HELLO.C\r\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, " 5 file(s) transferred.\r\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "FERRIX exit 0")) << r.out;
+        EXPECT_FALSE(contains(r.out, "DIFFERS"));
+        EXPECT_TRUE(contains(slurp(demo / "drives/D/DEMO/HELLO.C"), "greet(\"world\")"));
+    }
+    // A folder that is not a demo machine is never replaced.
+    spit(tmp.path / "mine/keep.txt", "x");
+    EXPECT_EQ(zel({"demo", (tmp.path / "mine").string()}).code, 1);
+    EXPECT_TRUE(fs::exists(tmp.path / "mine/keep.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// Files and folders: open actions, read-only files, reads and writes on every
+// kind of handle, seeking, sizes, information, copies, deletes, folders.
+#include "api_helpers.h"
+#include "test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zel::test {
+namespace {
+
+mode_t modeOf(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct OpenCase {
+    const char* what;
+    bool exists;
+    ULONG flags;
+    ULONG mode;
+    APIRET error;
+    ULONG action;
+    const char* after;  // content afterwards (nullptr: no file)
+};
+
+TEST(DosOpen, ActionsOnExistingAndNewFiles) {
+    const OpenCase cases[] = {
+        {"open existing", true, OPEN_EXISTING, READ, 0, FILE_EXISTED, "old"},
+        {"replace existing", true, REPLACE_OR_CREATE, READWRITE, 0, FILE_TRUNCATED, ""},
+        {"replace existing, read access", true, OPEN_ACTION_REPLACE_IF_EXISTS, READ, 0, FILE_TRUNCATED, ""},
+        {"fail if exists", true, OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, READWRITE, ERROR_OPEN_FAILED, 0,
+         "old"},
+        {"create new", false, OPEN_OR_CREATE, READWRITE, 0, FILE_CREATED, ""},
+        {"fail if new", false, OPEN_EXISTING, READ, ERROR_OPEN_FAILED, 0, nullptr},
+        {"no action at all", true, 0, READ, ERROR_INVALID_PARAMETER, 0, "old"},
+        {"bad access mode", true, OPEN_EXISTING, 3, ERROR_INVALID_ACCESS, 0, "old"},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMachine m;
+        if (c.exists) m.write('D', "Data.Bin", "old");
+        HFILE h = 0;
+        ULONG action = 99;
+        EXPECT_EQ(openFile("D:\\DATA.BIN", h, c.flags, c.mode, &action), c.error);
+        if (!c.error) {
+            EXPECT_EQ(action, c.action);
+            EXPECT_EQ(DosClose(h), 0u);
+        }
+        std::optional<std::string> after = m.read('D', "Data.Bin");
+        if (!c.exists && c.after) after = m.read('D', "DATA.BIN");  // created with the case given
+        EXPECT_EQ(after.has_value(), c.after != nullptr);
+        if (c.after && after) {
+            EXPECT_EQ(*after, c.after);
+        }
+    }
+}
+
+TEST(DosOpen, InitialSizeAndFolders) {
+    TestMachine m;
+    HFILE h = 0;
+    ASSERT_EQ(openFile("D:\\sized", h, OPEN_OR_CREATE, READWRITE, nullptr, 1000), 0u);
+    FILESTATUS3 st;
+    ASSERT_EQ(DosQueryFileInfo(h, FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(st.cbFile, 1000u);
+    DosClose(h);
+    m.mkdir('D', "Folder");
+    EXPECT_EQ(openFile("D:\\folder", h, OPEN_EXISTING, READ), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(openFile("D:\\nofolder\\x", h, OPEN_OR_CREATE, READWRITE), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(openFile("Q:\\x", h, OPEN_OR_CREATE, READWRITE), ERROR_INVALID_DRIVE);
+}
+
+TEST(DosOpen, NeverCreatesThroughALink) {
+    TestMachine m;
+    ASSERT_EQ(::symlink((m.folder() + "/outside.txt").c_str(), m.host('D', "link.txt").c_str()), 0);
+    HFILE h = 0;
+    EXPECT_EQ(openFile("D:\\link.txt", h, OPEN_OR_CREATE, READWRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(::access((m.folder() + "/outside.txt").c_str(), F_OK), -1);
+    // Nor the label file, whether the drive has a label or not.
+    m.write('A', ".zel-label", "DISK");
+    EXPECT_EQ(openFile("A:\\.zel-label", h, OPEN_OR_CREATE, READWRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(openFile("D:\\.ZEL-label", h, OPEN_OR_CREATE, READWRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosCopy("A:\\.zel-label", "D:\\x", 0), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(*m.read('A', ".zel-label"), "DISK");
+}
+
+TEST(ReadOnlyFiles, RefuseWritingAndDeletingWhoeverRuns) {
+    TestMachine m;
+    m.write('D', "RO.TXT", "keep", 0444);
+    HFILE h = 0;
+    EXPECT_EQ(openFile("D:\\ro.txt", h, OPEN_EXISTING, READWRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(openFile("D:\\ro.txt", h, OPEN_EXISTING, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYWRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(openFile("D:\\ro.txt", h, REPLACE_OR_CREATE, READ), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosDelete("D:\\RO.TXT"), ERROR_ACCESS_DENIED);
+    m.write('D', "src.txt", "new");
+    EXPECT_EQ(DosCopy("D:\\src.txt", "D:\\ro.txt", DCPY_EXISTING), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(*m.read('D', "RO.TXT"), "keep");
+
+    EXPECT_EQ(fileText("D:\\RO.TXT"), "keep");
+    FILESTATUS3 st;
+    ASSERT_EQ(DosQueryPathInfo("D:\\ro.txt", FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(st.attrFile, static_cast<ULONG>(FILE_READONLY));
+
+    // Created read-only: the creating handle may still write.
+    ASSERT_EQ(openFile("D:\\made.ro", h, OPEN_OR_CREATE, READWRITE, nullptr, 0, FILE_READONLY), 0u);
+    EXPECT_EQ(writeText(h, "abc"), 0u);
+    DosClose(h);
+    EXPECT_EQ(*m.read('D', "made.ro"), "abc");
+    EXPECT_EQ(modeOf(m.host('D', "made.ro")) & 0222, 0u);
+}
+
+TEST(ReadWrite, HandlesRespectTheirAccess) {
+    TestMachine m;
+    m.write('D', "f.txt", "0123456789");
+    HFILE r = 0, w = 0;
+    ASSERT_EQ(openFile("D:\\F.TXT", r, OPEN_EXISTING, READ), 0u);
+    EXPECT_EQ(writeText(r, "x"), ERROR_ACCESS_DENIED);
+    char buf[4];
+    ULONG got = 0;
+    EXPECT_EQ(DosRead(r, buf, 4, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), "0123");
+    ASSERT_EQ(openFile("D:\\F.TXT", w, OPEN_EXISTING, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE), 0u);
+    EXPECT_EQ(DosRead(w, buf, 4, &got), ERROR_ACCESS_DENIED);
+    DosClose(r);
+    DosClose(w);
+    EXPECT_EQ(DosRead(r, buf, 4, &got), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosClose(r), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosWrite(0xFFFF, "x", 1, &got), ERROR_INVALID_HANDLE);
+}
+
+TEST(ReadWrite, SeekSizeAndInformation) {
+    TestMachine m;
+    HFILE h = 0;
+    ASSERT_EQ(openFile("D:\\seek.bin", h, OPEN_OR_CREATE, READWRITE), 0u);
+    ASSERT_EQ(writeText(h, "abcdefgh"), 0u);
+    ULONG pos = 0;
+    EXPECT_EQ(DosSetFilePtr(h, -2, FILE_END, &pos), 0u);
+    EXPECT_EQ(pos, 6u);
+    char buf[8];
+    ULONG got = 0;
+    EXPECT_EQ(DosRead(h, buf, 8, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), "gh");
+    EXPECT_EQ(DosRead(h, buf, 8, &got), 0u);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(DosSetFilePtr(h, 2, FILE_BEGIN, &pos), 0u);
+    EXPECT_EQ(DosSetFilePtr(h, 1, FILE_CURRENT, &pos), 0u);
+    EXPECT_EQ(pos, 3u);
+    EXPECT_EQ(DosSetFilePtr(h, -4, FILE_CURRENT, &pos), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(DosSetFilePtr(h, 0, 7, &pos), ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(DosSetFileSize(h, 3), 0u);
+    FILESTATUS3 st;
+    EXPECT_EQ(DosQueryFileInfo(h, FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(st.cbFile, 3u);
+    EXPECT_EQ(st.attrFile, static_cast<ULONG>(FILE_NORMAL));
+    EXPECT_EQ(DosQueryFileInfo(h, FIL_STANDARD, &st, sizeof st - 1), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(DosQueryFileInfo(h, FIL_QUERYEASIZE, &st, sizeof st), ERROR_INVALID_LEVEL);
+    DosClose(h);
+    EXPECT_EQ(*m.read('D', "seek.bin"), "abc");
+
+    // The packed date is the host's modification time in local time.
+    ASSERT_EQ(DosQueryPathInfo("D:\\SEEK.BIN", FIL_STANDARD, &st, sizeof st), 0u);
+    time_t now = ::time(nullptr);
+    struct tm tm;
+    ::localtime_r(&now, &tm);
+    EXPECT_EQ(st.fdateLastWrite.packed >> 9, static_cast<unsigned>(tm.tm_year + 1900 - 1980));
+    EXPECT_EQ((st.fdateLastWrite.packed >> 5) & 15, static_cast<unsigned>(tm.tm_mon + 1));
+    EXPECT_EQ(DosQueryPathInfo("D:\\", FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(st.attrFile, static_cast<ULONG>(FILE_DIRECTORY));
+    EXPECT_EQ(DosQueryPathInfo("D:\\none", FIL_STANDARD, &st, sizeof st), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Pipes, ReadAndWriteEnds) {
+    TestMachine m;
+    HFILE rd = 0, wr = 0;
+    ASSERT_EQ(DosCreatePipe(&rd, &wr, 4096), 0u);
+    ULONG got = 0;
+    EXPECT_EQ(writeText(wr, "through"), 0u);
+    char buf[16];
+    EXPECT_EQ(DosRead(rd, buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), "through");
+    EXPECT_EQ(DosRead(wr, buf, 1, &got), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosSetFilePtr(rd, 0, FILE_BEGIN, &got), ERROR_SEEK_ON_DEVICE);
+    // All writers closed: the reader sees the end.
+    DosClose(wr);
+    EXPECT_EQ(DosRead(rd, buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(got, 0u);
+    DosClose(rd);
+
+    // The reader closed: a write fails, and the process lives on.
+    ASSERT_EQ(DosCreatePipe(&rd, &wr, 4096), 0u);
+    DosClose(rd);
+    EXPECT_EQ(writeText(wr, "nobody"), ERROR_BROKEN_PIPE);
+    DosClose(wr);
+}
+
+TEST(DosCopy, ReplacesOnlyWhenAskedAndKeepsTheRunBit) {
+    TestMachine m;
+    m.write('A', "PROG.EXE", "#!/bin/sh\n", 0755);
+    m.write('D', "Target.Exe", "older");
+    EXPECT_EQ(DosCopy("A:\\prog.exe", "D:\\TARGET.EXE", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(*m.read('D', "Target.Exe"), "older");
+    EXPECT_EQ(DosCopy("A:\\prog.exe", "D:\\TARGET.EXE", DCPY_EXISTING), 0u);
+    // The existing name is replaced, not joined by a second spelling.
+    EXPECT_EQ(*m.read('D', "Target.Exe"), "#!/bin/sh\n");
+    EXPECT_FALSE(m.exists('D', "TARGET.EXE"));
+    EXPECT_EQ(modeOf(m.host('D', "Target.Exe")), 0755u);
+    EXPECT_EQ(DosCopy("A:\\prog.exe", "D:\\New.exe", 0), 0u);
+    EXPECT_EQ(modeOf(m.host('D', "New.exe")), 0755u);
+
+    EXPECT_EQ(DosCopy("A:\\none", "D:\\x", 0), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosCopy("A:\\prog.exe", "D:\\nofolder\\x", 0), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosCopy("D:\\new.exe", "D:\\NEW.EXE", DCPY_EXISTING), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(*m.read('D', "New.exe"), "#!/bin/sh\n");
+
+    m.write('D', "log", "one;");
+    m.write('D', "more", "two");
+    EXPECT_EQ(DosCopy("D:\\more", "D:\\log", DCPY_APPEND), 0u);
+    EXPECT_EQ(*m.read('D', "log"), "one;two");
+}
+
+TEST(DosCopy, CopiesATreeWithoutLeavingTheSourceDrive) {
+    TestMachine m;
+    m.write('A', "C/SAMPLES/a.c", "a");
+    m.write('A', "C/SAMPLES/EXAMPLE/b.c", "bb");
+    m.write('A', "C/SAMPLES/run.cmd", "x", 0755);
+    m.write('D', "secret.txt", "secret");
+    ASSERT_EQ(::symlink(m.host('D', "secret.txt").c_str(), m.host('A', "C/SAMPLES/leak.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(m.host('D', "").c_str(), m.host('A', "C/SAMPLES/leakdir").c_str()), 0);
+    ASSERT_EQ(::symlink("a.c", m.host('A', "C/SAMPLES/alias.c").c_str()), 0);
+    ASSERT_EQ(::symlink("..", m.host('A', "C/SAMPLES/EXAMPLE/loop").c_str()), 0);
+
+    EXPECT_EQ(DosCopy("A:\\C\\SAMPLES", "D:\\Out", 0), 0u);
+    EXPECT_EQ(*m.read('D', "Out/a.c"), "a");
+    EXPECT_EQ(*m.read('D', "Out/EXAMPLE/b.c"), "bb");
+    EXPECT_EQ(*m.read('D', "Out/alias.c"), "a");
+    EXPECT_EQ(modeOf(m.host('D', "Out/run.cmd")), 0755u);
+    EXPECT_FALSE(m.exists('D', "Out/leak.txt"));
+    EXPECT_FALSE(m.exists('D', "Out/leakdir"));
+    EXPECT_FALSE(m.exists('D', "Out/EXAMPLE/loop"));
+
+    // Again: existing files need DCPY_EXISTING, and nothing is written without it.
+    m.write('A', "C/SAMPLES/a.c", "A2");
+    EXPECT_EQ(DosCopy("A:\\C\\SAMPLES", "D:\\OUT", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(*m.read('D', "Out/a.c"), "a");
+    EXPECT_EQ(DosCopy("A:\\C\\SAMPLES", "D:\\OUT", DCPY_EXISTING), 0u);
+    EXPECT_EQ(*m.read('D', "Out/a.c"), "A2");
+}
+
+TEST(Delete, FilesAndFolders) {
+    TestMachine m;
+    m.write('D', "Dir/inner.txt", "x");
+    m.write('D', "plain.txt", "x");
+    EXPECT_EQ(DosDelete("D:\\dir"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosDeleteDir("D:\\DIR"), ERROR_DIR_NOT_EMPTY);
+    EXPECT_EQ(DosDeleteDir("D:\\plain.txt"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosDeleteDir("D:\\"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosDeleteDir("D:\\none"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosDelete("D:\\DIR\\INNER.TXT"), 0u);
+    EXPECT_EQ(DosDelete("D:\\DIR\\INNER.TXT"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosDeleteDir("D:\\dir"), 0u);
+    EXPECT_FALSE(m.exists('D', "Dir"));
+
+    // Deleting a link removes the link, never what it points at.
+    ASSERT_EQ(::symlink("plain.txt", m.host('D', "alias").c_str()), 0);
+    EXPECT_EQ(DosDelete("D:\\ALIAS"), 0u);
+    EXPECT_TRUE(m.exists('D', "plain.txt"));
+}
+
+TEST(CreateDir, ExistingNamesAreRefused) {
+    TestMachine m;
+    m.write('D', "file", "x");
+    m.mkdir('D', "Existing");
+    const struct {
+        const char* path;
+        APIRET error;
+    } cases[] = {
+        {"D:\\EXISTING", ERROR_ACCESS_DENIED},
+        {"D:\\existing\\", ERROR_ACCESS_DENIED},
+        {"D:\\FILE", ERROR_ACCESS_DENIED},
+        {"D:\\", ERROR_ACCESS_DENIED},
+        {"D:\\a\\b", ERROR_PATH_NOT_FOUND},
+        {"D:\\NewOne", NO_ERROR},
+        {"D:\\newone\\Child", NO_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DosCreateDir(c.path, nullptr), c.error);
+    }
+    EXPECT_TRUE(m.exists('D', "NewOne/Child"));
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -1,0 +1,188 @@
+// Searches: patterns, attribute matching, "." and "..", order, buffers, handles.
+#include "api_helpers.h"
+#include "test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+
+namespace zel::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class Find : public testing::Test {
+protected:
+    void SetUp() override {
+        m.write('D', "Dir/b.txt", "b");
+        m.write('D', "Dir/A.c", "a");
+        m.write('D', "Dir/Zeta", "z");
+        m.write('D', "Dir/.hidden", "h");
+        m.write('D', "Dir/ro.dat", "r", 0444);
+        m.mkdir('D', "Dir/Sub");
+        m.mkdir('D', "Empty");
+        m.write('D', "top.txt", "t");
+        m.write('D', ".zel-label", "DATA");
+        ASSERT_EQ(::symlink(m.host('C', "").c_str(), m.host('D', "Dir/out").c_str()), 0);
+        ASSERT_EQ(::symlink("b.txt", m.host('D', "Dir/in.txt").c_str()), 0);
+        ASSERT_EQ(::symlink(m.host('C', "CONFIG.SYS").c_str(), m.host('D', "Dir/leak.sys").c_str()), 0);
+    }
+    TestMachine m;
+};
+
+TEST_F(Find, PatternsAndAttributes) {
+    const struct {
+        const char* spec;
+        ULONG attr;
+        Names names;
+    } cases[] = {
+        {"D:\\Dir\\*", FILE_DIRECTORY, {".", "..", "A.c", "b.txt", "in.txt", "ro.dat", "Sub", "Zeta"}},
+        {"D:\\Dir\\*", FILE_NORMAL, {"A.c", "b.txt", "in.txt", "ro.dat", "Zeta"}},
+        {"D:\\Dir\\*.*", FILE_NORMAL, {"A.c", "b.txt", "in.txt", "ro.dat", "Zeta"}},
+        {"d:\\dir\\*.C", FILE_NORMAL, {"A.c"}},
+        {"D:\\Dir\\?.c", FILE_NORMAL, {"A.c"}},
+        {"D:\\Dir\\*TXT", FILE_NORMAL, {"b.txt", "in.txt"}},
+        {"D:\\Dir\\z*", FILE_NORMAL, {"Zeta"}},
+        {"D:\\Dir\\*", FILE_DIRECTORY | FILE_HIDDEN, {".", "..", ".hidden", "A.c", "b.txt", "in.txt", "ro.dat", "Sub", "Zeta"}},
+        {"D:\\DIR\\SUB", FILE_DIRECTORY, {"Sub"}},
+        {"D:\\Dir\\SUB", FILE_NORMAL, {}},
+        {"D:\\Dir\\Sub\\*", FILE_DIRECTORY, {".", ".."}},
+        {"D:\\Dir\\Sub\\*", FILE_NORMAL, {}},
+        {"D:\\*", FILE_DIRECTORY, {"Dir", "Empty", "top.txt"}},
+        {"D:\\*.*", FILE_NORMAL, {"top.txt"}},
+        {"D:*", FILE_NORMAL, {"top.txt"}},
+        {"\\*", FILE_NORMAL, {"CONFIG.SYS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        Listing l = list(c.spec, c.attr);
+        if (c.names.empty()) {
+            EXPECT_EQ(l.error, ERROR_NO_MORE_FILES);
+            continue;
+        }
+        EXPECT_EQ(l.error, 0u);
+        EXPECT_EQ(l.names, c.names);
+    }
+}
+
+TEST_F(Find, EntryAttributesAndSizes) {
+    HDIR h = HDIR_CREATE;
+    FILEFINDBUF3 buf;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst("D:\\Dir\\*", &h, FILE_DIRECTORY, &buf, sizeof buf, &count, FIL_STANDARD), 0u);
+    EXPECT_STREQ(buf.achName, ".");
+    EXPECT_EQ(buf.attrFile, static_cast<ULONG>(FILE_DIRECTORY));
+    std::map<std::string, FILEFINDBUF3> seen;
+    do {
+        seen[buf.achName] = buf;
+        count = 1;
+    } while (DosFindNext(h, &buf, sizeof buf, &count) == 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(DosFindClose(h), 0u);
+    EXPECT_EQ(seen["Sub"].attrFile, static_cast<ULONG>(FILE_DIRECTORY));
+    EXPECT_EQ(seen["ro.dat"].attrFile, static_cast<ULONG>(FILE_READONLY));
+    EXPECT_EQ(seen["A.c"].attrFile, static_cast<ULONG>(FILE_NORMAL));
+    EXPECT_EQ(seen["A.c"].cbFile, 1u);
+    EXPECT_EQ(seen["A.c"].cchName, 3u);
+}
+
+TEST_F(Find, Errors) {
+    const struct {
+        const char* spec;
+        APIRET error;
+    } cases[] = {
+        {"D:\\Dir\\b.txt\\*", ERROR_PATH_NOT_FOUND},  // a file is walked as a folder
+        {"D:\\Missing\\*", ERROR_PATH_NOT_FOUND},
+        {"D:\\Missing\\Deeper\\*", ERROR_PATH_NOT_FOUND},
+        {"D:\\Dir\\out\\*", ERROR_PATH_NOT_FOUND},    // a link out of the drive
+        {"D:\\Dir\\*.none", ERROR_NO_MORE_FILES},
+        {"D:\\Empty\\*", ERROR_NO_MORE_FILES},        // FILE_NORMAL: not even . and ..
+        {"Q:\\*", ERROR_INVALID_DRIVE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec);
+        HDIR h = HDIR_CREATE;
+        FILEFINDBUF3 buf;
+        ULONG count = 1;
+        EXPECT_EQ(DosFindFirst(c.spec, &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), c.error);
+        EXPECT_EQ(h, HDIR_CREATE);  // no handle was given out
+    }
+    EXPECT_EQ(DosFindClose(12345), ERROR_INVALID_HANDLE);
+    ULONG count = 1;
+    FILEFINDBUF3 buf;
+    EXPECT_EQ(DosFindNext(12345, &buf, sizeof buf, &count), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Find, SeveralEntriesPerCallChainedAndAligned) {
+    alignas(4) char buf[4096];
+    HDIR h = HDIR_SYSTEM;
+    ULONG count = 100;
+    ASSERT_EQ(DosFindFirst("D:\\Dir\\*", &h, FILE_DIRECTORY, buf, sizeof buf, &count, FIL_STANDARD), 0u);
+    EXPECT_EQ(h, HDIR_SYSTEM);
+    ASSERT_EQ(count, 8u);
+    Names names;
+    size_t at = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        FILEFINDBUF3 e;
+        std::memcpy(&e, buf + at, std::min(sizeof e, sizeof buf - at));
+        names.emplace_back(e.achName, e.cchName);
+        if (i + 1 < count) {
+            EXPECT_GT(e.oNextEntryOffset, 0u);
+            EXPECT_EQ(e.oNextEntryOffset % 4, 0u);
+            EXPECT_GE(e.oNextEntryOffset, offsetof(FILEFINDBUF3, achName) + e.cchName + 1);
+        } else {
+            EXPECT_EQ(e.oNextEntryOffset, 0u);
+        }
+        at += e.oNextEntryOffset;
+    }
+    EXPECT_EQ(names, (Names{".", "..", "A.c", "b.txt", "in.txt", "ro.dat", "Sub", "Zeta"}));
+    EXPECT_EQ(DosFindNext(h, buf, sizeof buf, &count), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(DosFindClose(h), 0u);
+
+    // The count limits the entries; then the buffer does.
+    h = HDIR_CREATE;
+    count = 3;
+    ASSERT_EQ(DosFindFirst("D:\\Dir\\*", &h, FILE_DIRECTORY, buf, sizeof buf, &count, FIL_STANDARD), 0u);
+    EXPECT_EQ(count, 3u);
+    count = 100;
+    ASSERT_EQ(DosFindNext(h, buf, 2 * 36 + 10, &count), 0u);  // room for two short names
+    EXPECT_EQ(count, 2u);
+    FILEFINDBUF3 e;
+    std::memcpy(&e, buf, sizeof e);
+    EXPECT_STREQ(e.achName, "b.txt");
+    count = 1;
+    EXPECT_EQ(DosFindNext(h, buf, 20, &count), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(DosFindClose(h), 0u);
+}
+
+TEST_F(Find, SearchesAreIndependent) {
+    HDIR a = HDIR_CREATE, b = HDIR_CREATE;
+    FILEFINDBUF3 ba, bb;
+    ULONG ca = 1, cb = 1;
+    ASSERT_EQ(DosFindFirst("D:\\Dir\\*", &a, FILE_NORMAL, &ba, sizeof ba, &ca, FIL_STANDARD), 0u);
+    ASSERT_EQ(DosFindFirst("D:\\*", &b, FILE_DIRECTORY, &bb, sizeof bb, &cb, FIL_STANDARD), 0u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, HDIR_SYSTEM);
+    EXPECT_STREQ(ba.achName, "A.c");
+    EXPECT_STREQ(bb.achName, "Dir");
+    ca = cb = 1;
+    ASSERT_EQ(DosFindNext(a, &ba, sizeof ba, &ca), 0u);
+    ASSERT_EQ(DosFindNext(b, &bb, sizeof bb, &cb), 0u);
+    EXPECT_STREQ(ba.achName, "b.txt");
+    EXPECT_STREQ(bb.achName, "Empty");
+    EXPECT_EQ(DosFindClose(a), 0u);
+    EXPECT_EQ(DosFindClose(a), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(DosFindClose(b), 0u);
+}
+
+TEST_F(Find, OrderDoesNotDependOnTheHost) {
+    for (const char* n : {"delta", "Alpha", "charlie", "BRAVO", "echo.1", "Echo.0"}) m.write('D', std::string("Order/") + n, "");
+    Listing l = list("D:\\order\\*", FILE_NORMAL);
+    EXPECT_EQ(l.names, (Names{"Alpha", "BRAVO", "charlie", "delta", "Echo.0", "echo.1"}));
+}
+
+}  // namespace
+}  // namespace zel::test

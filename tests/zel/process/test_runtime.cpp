@@ -1,0 +1,87 @@
+// The program start: a ZEL program without a usable machine runs nothing.
+#include "process_fixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+extern char** environ;
+
+namespace zel::test {
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs the test child directly on the host, with ZEL_MACHINE set to
+// `machineFolder`, collecting its standard error.
+HostRun runOnHost(const std::string& machineFolder) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ZEL_MACHINE=", 12) != 0) env.emplace_back(*e);
+    env.push_back("ZEL_MACHINE=" + machineFolder);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = "C:\\CHILD.EXE", arg1 = "out:ran";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    pid_t pid = 0;
+    HostRun r;
+    EXPECT_EQ(posix_spawn(&pid, ZEL_TEST_CHILD, &fa, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST_F(ProcessTest, MissingMachineIsNamedWithHowToMakeIt) {
+    machine.clearTranscript();
+    std::string missing = machine.folder() + "/no-such-machine";
+    HostRun r = runOnHost(missing);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zel new"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zel demo"), std::string::npos) << r.err;
+    EXPECT_TRUE(machine.transcript().empty()) << "the program started without a machine";
+}
+
+TEST_F(ProcessTest, BrokenMachineFileStopsTheStartWithTheLoadersMessage) {
+    machine.clearTranscript();
+    std::string broken = machine.folder() + "/broken";
+    ASSERT_EQ(::mkdir(broken.c_str(), 0755), 0);
+    {
+        std::ofstream ini(broken + "/machine.ini");
+        ini << "[system]\nversion = 20\nno-such-key = 1\n";
+    }
+    HostRun r = runOnHost(broken);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(broken + "/machine.ini:3:"), std::string::npos) << r.err;
+    EXPECT_TRUE(machine.transcript().empty());
+
+    // The same program on a good machine starts and ends normally.
+    HostRun good = runOnHost(machine.folder());
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    std::vector<std::string> expected = {"CHILD start \"C:\\\\CHILD.EXE\" \"out:ran\"", "CHILD exit 0"};
+    EXPECT_EQ(machine.transcript(), expected);
+}
+
+}  // namespace
+}  // namespace zel::test

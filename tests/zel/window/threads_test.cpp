@@ -1,0 +1,126 @@
+// Messages across threads: a send to another thread's window runs on that
+// thread inside its own loop while the sender waits; texts travel the same
+// way; posts wake a waiting loop; two threads sending to each other do not
+// lock up.
+#include "support.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace wintest;
+
+namespace {
+
+std::thread::id mainThread;
+std::vector<std::string> seen;  // written on the main thread only
+
+MRESULT EXPENTRY MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    bool onMain = std::this_thread::get_id() == mainThread;
+    switch (msg) {
+        case WM_USER:
+            seen.push_back(std::string("WM_USER ") + (onMain ? "main" : "other") + " " +
+                           std::to_string(LONGFROMMP(mp1)));
+            return MRFROMLONG(LONGFROMMP(mp1) * 2);
+        case WM_USER + 1: {
+            // answers by sending back to the sender's window while it waits
+            HWND back = HWNDFROMMP(mp1);
+            MRESULT r = WinSendMsg(back, WM_USER + 2, MPFROMLONG(5), nullptr);
+            seen.push_back("nested " + std::to_string(LONGFROMMR(r)));
+            return MRFROMLONG(LONGFROMMR(r) + 1);
+        }
+        case WM_SETWINDOWPARAMS: seen.push_back(std::string("text set on ") + (onMain ? "main" : "other")); break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::atomic<bool> workerOnWorker{false};
+MRESULT EXPENTRY WorkerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_USER + 2) {
+        workerOnWorker = std::this_thread::get_id() != mainThread;
+        return MRFROMLONG(LONGFROMMP(mp1) * 10);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(Threads, SendsAndTextsRunOnTheWindowsThread) {
+    mainThread = std::this_thread::get_id();
+    seen.clear();
+    WinRegisterClass(hab, "Main", MainProc, 0, 0);
+    WinRegisterClass(hab, "Worker", WorkerProc, 0, 0);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "Main", "start", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(w, 0u);
+    std::vector<LONG> results;
+    std::string textThere;
+    std::thread other([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        HWND mine = WinCreateWindow(HWND_DESKTOP, "Worker", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 2, nullptr, nullptr);
+        results.push_back(LONGFROMMR(WinSendMsg(w, WM_USER, MPFROMLONG(21), nullptr)));
+        WinSetWindowText(w, "from the worker");
+        char buf[32];
+        WinQueryWindowText(w, sizeof buf, buf);
+        textThere = buf;
+        results.push_back(LONGFROMMR(WinSendMsg(w, WM_USER + 1, MPFROMHWND(mine), nullptr)));
+        WinPostMsg(w, WM_QUIT, nullptr, nullptr);
+        WinDestroyWindow(mine);
+        WinDestroyMsgQueue(q);
+    });
+    QMSG qm;
+    while (WinGetMsg(hab, &qm, 0, 0, 0)) WinDispatchMsg(hab, &qm);
+    other.join();
+    EXPECT_EQ(qm.msg, static_cast<ULONG>(WM_QUIT));
+    EXPECT_EQ(results, (std::vector<LONG>{42, 51}));
+    EXPECT_EQ(textThere, "from the worker");
+    EXPECT_EQ(seen, (std::vector<std::string>{"WM_USER main 21", "text set on main", "nested 50"}));
+    EXPECT_TRUE(workerOnWorker);
+    WinDestroyWindow(w);
+}
+
+TEST(Threads, PostsKeepTheirOrderAndWakeTheLoop) {
+    seen.clear();
+    mainThread = std::this_thread::get_id();
+    WinRegisterClass(hab, "Main", MainProc, 0, 0);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "Main", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    std::thread other([&] {
+        for (ULONG i = 1; i <= 50; ++i) WinPostMsg(w, WM_USER, MPFROMLONG(i), nullptr);
+        WinPostMsg(w, WM_QUIT, nullptr, nullptr);
+    });
+    QMSG qm;
+    while (WinGetMsg(hab, &qm, 0, 0, 0)) WinDispatchMsg(hab, &qm);
+    other.join();
+    ASSERT_EQ(seen.size(), 50u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], "WM_USER main " + std::to_string(i + 1));
+    WinDestroyWindow(w);
+}
+
+TEST(Threads, SendToAThreadWithoutALoopWaitsAndSendToADeadQueueFails) {
+    mainThread = std::this_thread::get_id();
+    WinRegisterClass(hab, "Worker", WorkerProc, 0, 0);
+    std::atomic<HWND> theirs{0};
+    workerOnWorker = false;
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        theirs = WinCreateWindow(HWND_DESKTOP, "Worker", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 3, nullptr, nullptr);
+        while (!release) std::this_thread::yield();
+        QMSG m;
+        while (!workerOnWorker) {  // a peek answers the waiting send
+            WinPeekMsg(hab, &m, 0, 0, 0, PM_NOREMOVE);
+            std::this_thread::yield();
+        }
+        WinDestroyMsgQueue(q);
+    });
+    while (!theirs) std::this_thread::yield();
+    std::thread releaser([&] { release = true; });
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(theirs, WM_USER + 2, MPFROMLONG(4), nullptr)), 40u);
+    releaser.join();
+    other.join();
+    EXPECT_EQ(WinSendMsg(theirs, WM_USER + 2, MPFROMLONG(4), nullptr), nullptr);  // gone with its queue
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new Env);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,323 @@
+// Frames, controls, menus, accelerators, resources and fonts, on one thread.
+#include "graphics/font.h"
+#include "support.h"
+
+#include <cstring>
+
+using namespace wintest;
+
+namespace {
+
+const RESSTRING strings[] = {{1, "Window title"}, {2, "A longer text for the limit"}};
+const RESMENUITEM barItems[] = {
+    {"~File", 100, MIS_TEXT | MIS_SUBMENU, 0, 101},
+    {"~Help", 300, MIS_TEXT | MIS_SUBMENU, 0, 301},
+};
+const RESMENUITEM fileItems[] = {
+    {"~Open...", 110, MIS_TEXT, MIA_DISABLED, 0},
+    {nullptr, 0, MIS_SEPARATOR, 0, 0},
+    {"~Save", 120, MIS_TEXT, 0, 0},
+    {"E~xit\tF3", 130, MIS_TEXT, 0, 0},
+};
+const RESMENUITEM helpItems[] = {{"~About", 310, MIS_TEXT, 0, 0}};
+const RESMENU menus[] = {{1, 2, barItems}, {101, 4, fileItems}, {301, 1, helpItems}};
+const ACCEL keys[] = {
+    {AF_VIRTUALKEY, VK_F3, 130},
+    {AF_VIRTUALKEY, VK_F5, 110},  // the item is disabled: never given
+    {AF_CHAR | AF_CONTROL | AF_SYSCOMMAND, '-', SC_SYSMENU},
+    {AF_CHAR, 'q', 131},
+};
+const RESACCELTABLE accels[] = {{1, sizeof keys / sizeof keys[0], keys}};
+const RESOURCES res = {2, strings, 3, menus, 1, accels, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr};
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log.clear();
+        WinRegisterResources(0, &res);
+        WinRegisterClass(hab, "Rec", RecProc, CS_SIZEREDRAW, 0);
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                    FCF_ICON | FCF_ACCELTABLE | FCF_SHELLPOSITION;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Rec", "Window title", 0, 0, 1, &client);
+        ASSERT_NE(frame, 0u);
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, 400, 300, SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+        menu = WinWindowFromID(frame, FID_MENU);
+        pump();
+    }
+    void TearDown() override { WinDestroyWindow(frame); }
+    HWND child(USHORT id, ULONG style) {
+        return WinCreateWindow(client, WC_BUTTON, "box", WS_VISIBLE | style, 10, 10 + id * 30, 100, 20, client,
+                               HWND_TOP, id, nullptr, nullptr);
+    }
+    HWND frame = 0, client = 0, menu = 0;
+};
+
+TEST_F(Frame, StandardFrameHasItsControlsAndTree) {
+    EXPECT_EQ(WinQueryWindowUShort(frame, QWS_ID), 1);
+    EXPECT_EQ(WinQueryWindow(client, QW_PARENT), frame);
+    EXPECT_EQ(WinQueryWindow(client, QW_OWNER), frame);
+    for (USHORT id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_CLIENT})
+        EXPECT_NE(WinWindowFromID(frame, id), 0u) << id;
+    SWP fs, cs;
+    WinQueryWindowPos(frame, &fs);
+    WinQueryWindowPos(client, &cs);
+    EXPECT_EQ(fs.cx, 400);
+    EXPECT_EQ(fs.cy, 300);
+    EXPECT_TRUE(fs.fl & SWP_SHOW);
+    EXPECT_GT(cs.cx, 300);  // the client fills what the frame controls leave
+    EXPECT_LT(cs.cy + cs.y, 300 - 2 * 12);
+    char title[64];
+    WinQueryWindowText(frame, sizeof title, title);
+    EXPECT_STREQ(title, "Window title");
+    // the system menu offers Close
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sys, MM_ISITEMVALID, MPFROM2SHORT(SC_CLOSE, TRUE), nullptr)), TRUE);
+}
+
+TEST_F(Frame, CloseBecomesQuitOnTheWindowsQueue) {
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    QMSG q;
+    ASSERT_TRUE(WinGetMsg(hab, &q, 0, 0, 0));
+    WinDispatchMsg(hab, &q);  // frame -> WM_CLOSE to the client -> default: WM_QUIT
+    EXPECT_FALSE(WinGetMsg(hab, &q, 0, 0, 0));
+    EXPECT_EQ(q.msg, static_cast<ULONG>(WM_QUIT));
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CLOSE"}));
+}
+
+TEST_F(Frame, AcceleratorsAreTranslatedBeforeDispatch) {
+    struct Case {
+        USHORT vk, ch, mods;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {VK_F3, 0, 0, {"WM_COMMAND 130"}},
+        {VK_F5, 0, 0, {}},                                   // its menu item is disabled
+        {0, '-', KC_CTRL, {"WM_SYSCOMMAND 32775"}},          // AF_SYSCOMMAND: SC_SYSMENU
+        {0, 'Q', 0, {"WM_COMMAND 131"}},                     // AF_CHAR ignores case
+        {VK_F7, 0, KC_ALT, {"WM_SYSCOMMAND 32769"}},         // the system table: SC_MOVE
+        {VK_F6, 0, 0, {"WM_CHAR 37"}},                       // no accelerator: to the focus
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        WinSetFocus(HWND_DESKTOP, client);
+        // a client that records WM_SYSCOMMAND would not see the frame's: watch the frame
+        postKey(client, c.vk, c.ch, c.mods);
+        QMSG q;
+        while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+            if (q.msg == WM_SYSCOMMAND) {
+                log.push_back(describe(q.msg, q.mp1, q.mp2));
+                EXPECT_EQ(q.hwnd, frame);
+                continue;
+            }
+            WinDispatchMsg(hab, &q);
+        }
+        EXPECT_EQ(log, c.expect) << "vk " << c.vk << " ch " << c.ch;
+    }
+}
+
+TEST_F(Frame, MenuAttributesReachSubmenusOnlyWhenAsked) {
+    auto disabled = [&](USHORT id) {
+        return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)));
+    };
+    EXPECT_EQ(disabled(110), MIA_DISABLED);
+    // without the include-submenus flag the bar does not find the item
+    EXPECT_FALSE(SHORT1FROMMR(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(110, FALSE),
+                                         MPFROM2SHORT(MIA_DISABLED, 0))));
+    EXPECT_EQ(disabled(110), MIA_DISABLED);
+    EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(110, TRUE),
+                                        MPFROM2SHORT(MIA_DISABLED, 0))));
+    EXPECT_EQ(disabled(110), 0);
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(120, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    EXPECT_EQ(disabled(120), MIA_DISABLED);
+    EXPECT_EQ(disabled(130), 0);
+}
+
+TEST_F(Frame, KeyboardMenuChoosesEnabledItemsOnly) {
+    struct Case {
+        std::vector<std::pair<USHORT, USHORT>> keys;  // vk, char
+        std::vector<std::string> expect;
+    } cases[] = {
+        {{{VK_F10, 0}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {}},                // Open... is disabled
+        {{{VK_F10, 0}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {"WM_COMMAND 120"}},  // skips the separator
+        {{{VK_F10, 0}, {VK_DOWN, 0}, {0, 'x'}}, {"WM_COMMAND 130"}},        // mnemonic
+        {{{VK_F10, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {"WM_COMMAND 310"}},
+        {{{VK_F10, 0}, {VK_DOWN, 0}, {VK_ESC, 0}, {VK_ESC, 0}, {VK_F6, 0}}, {"WM_CHAR 37"}},  // back to the client
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        WinSetFocus(HWND_DESKTOP, client);
+        for (auto [vk, ch] : c.keys) {
+            postKeyToFocus(vk, ch);
+            pump();
+        }
+        EXPECT_EQ(log, c.expect);
+        WinSendMsg(menu, MM_ENDMENUMODE, nullptr, nullptr);
+        pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    }
+    // Alt+mnemonic opens the menu from the client
+    log.clear();
+    postKeyToFocus(0, 'h', KC_ALT);
+    pump();
+    postKeyToFocus(VK_ENTER, '\r');
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_COMMAND 310"}));
+}
+
+TEST_F(Frame, MouseOpensPullDownAndChoosesItem) {
+    MENUITEM mi;
+    ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&mi)));
+    postClick(menu);  // the centre of the bar is on an item, and stays in the bar
+    pump();
+    // Click "File" by its position (the first item starts at x 0).
+    WinPostMsg(menu, WM_BUTTON1DOWN, MPFROM2SHORT(4, 4), nullptr);
+    WinPostMsg(menu, WM_BUTTON1UP, MPFROM2SHORT(4, 4), nullptr);
+    pump();
+    ASSERT_TRUE(WinIsWindowVisible(mi.hwndSubMenu));
+    // second row of the pull-down after the disabled first one and the separator: Save
+    RECTL r;
+    WinQueryWindowRect(mi.hwndSubMenu, &r);
+    LONG row = zel::gfx::systemFont().metrics.lMaxBaselineExt + 4;
+    LONG y = r.yTop - 2 - row - 6 - row / 2;
+    WinPostMsg(mi.hwndSubMenu, WM_BUTTON1DOWN, MPFROM2SHORT(10, y), nullptr);
+    WinPostMsg(mi.hwndSubMenu, WM_BUTTON1UP, MPFROM2SHORT(10, y), nullptr);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_COMMAND 120"}));
+    EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
+}
+
+TEST_F(Frame, CheckBoxClickThenDoubleClick) {
+    HWND box = child(0, BS_AUTOCHECKBOX);
+    std::vector<USHORT> states;
+    postClick(box, true);
+    QMSG q;
+    while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+        WinDispatchMsg(hab, &q);
+        states.push_back(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 0 1", "WM_CONTROL 0 2"}));
+    EXPECT_EQ(states.back(), 0);  // toggled twice
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), box);
+}
+
+TEST_F(Frame, SpaceTogglesFocusedCheckBoxOtherKeysGoToOwner) {
+    HWND box = child(1, BS_AUTOCHECKBOX);
+    WinSetFocus(HWND_DESKTOP, box);
+    postKeyToFocus(VK_SPACE, ' ');
+    postKeyToFocus(VK_TAB, '\t');
+    postKeyToFocus(VK_DOWN);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 1 1", "WM_CHAR " + std::to_string(VK_TAB),
+                                             "WM_CHAR " + std::to_string(VK_DOWN)}));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 1);
+    WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(0), nullptr);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0);
+}
+
+TEST_F(Frame, DisabledFrameTakesNoClicks) {
+    HWND box = child(2, BS_AUTOCHECKBOX);
+    WinEnableWindow(frame, FALSE);
+    postClick(box);
+    pump();
+    EXPECT_TRUE(log.empty());
+    WinEnableWindow(frame, TRUE);
+    postClick(box);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 2 1"}));
+}
+
+TEST_F(Frame, DropDownListTextSelectsAnEntry) {
+    HWND list = WinCreateWindow(client, WC_COMBOBOX, "", WS_VISIBLE | CBS_DROPDOWNLIST, 10, 100, 40, 60, client,
+                                HWND_TOP, 7, nullptr, nullptr);
+    for (const char* d : {"C", "D", "E"})
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(d));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)), 3);
+    EXPECT_TRUE(WinSetWindowText(list, "D"));
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr))), 1);
+    EXPECT_FALSE(WinSetWindowText(list, "Q"));  // not an entry: nothing changes
+    char t[2];
+    EXPECT_EQ(WinQueryWindowText(list, 2, t), 1);
+    EXPECT_STREQ(t, "D");
+    // a click drops the list; a click on an entry chooses it
+    postClick(list);
+    pump();
+    WinSetFocus(HWND_DESKTOP, list);
+    postKeyToFocus(VK_DOWN);
+    pump();
+    EXPECT_EQ(WinQueryWindowText(list, 2, t), 1);
+    EXPECT_STREQ(t, "E");
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 7 2", "WM_CONTROL 7 1"}));
+}
+
+TEST(Resources, LoadStringHonoursTheLimit) {
+    WinRegisterResources(0, &res);
+    char buf[8];
+    EXPECT_EQ(WinLoadString(hab, 0, 2, sizeof buf, buf), 7);
+    EXPECT_STREQ(buf, "A longe");
+    EXPECT_EQ(WinLoadString(hab, 0, 99, sizeof buf, buf), 0);
+    EXPECT_STREQ(buf, "");
+    char big[512];
+    EXPECT_EQ(WinLoadString(hab, 0, 1, sizeof big, big), 12);
+    EXPECT_STREQ(big, "Window title");
+    EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, 0, 42), 0u);
+    EXPECT_EQ(WinLoadAccelTable(hab, 0, 42), 0u);
+}
+
+TEST(Windows, PositionVisibilityWordsAndSystemValues) {
+    WinRegisterClass(hab, "Plain", nullptr, 0, 4);
+    HWND a = WinCreateWindow(HWND_DESKTOP, "Plain", "a", 0, 10, 20, 30, 40, 0, HWND_TOP, 5, nullptr, nullptr);
+    HWND b = WinCreateWindow(a, "Plain", "b", WS_VISIBLE | WS_TABSTOP, 1, 2, 3, 4, a, HWND_TOP, 6, nullptr, nullptr);
+    EXPECT_FALSE(WinIsWindowVisible(b));  // its parent is hidden
+    WinShowWindow(a, TRUE);
+    EXPECT_TRUE(WinIsWindowVisible(b));
+    WinSetWindowPos(a, HWND_TOP, 50, 60, 70, 80, SWP_MOVE | SWP_SIZE);
+    SWP swp;
+    WinQueryWindowPos(a, &swp);
+    EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{50, 60, 70, 80}));
+    EXPECT_EQ(WinQueryWindowUShort(b, QWS_ID), 6);
+    WinSetWindowUShort(b, QWS_ID, 9);
+    EXPECT_EQ(WinWindowFromID(a, 9), b);
+    EXPECT_TRUE(WinQueryWindowULong(b, QWL_STYLE) & WS_TABSTOP);
+    WinSetWindowULong(a, QWL_USER, 77);
+    EXPECT_EQ(WinQueryWindowULong(a, QWL_USER), 77u);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 640);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 480);
+    EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_WARNING));
+    EXPECT_NE(WinGetSysBitmap(HWND_DESKTOP, SBMP_SYSMENU), 0u);
+    SWCNTRL sw{};
+    sw.hwnd = a;
+    EXPECT_NE(WinAddSwitchEntry(&sw), 0u);
+    EXPECT_TRUE(WinDestroyWindow(a));
+    EXPECT_FALSE(WinIsWindow(hab, b));
+}
+
+TEST(Fonts, SystemFontMetricsAndDialogUnitsFitTheScreen) {
+    HWND d = HWND_DESKTOP;
+    HPS ps = WinGetPS(d);
+    FONTMETRICS fm;
+    std::memset(&fm, 0, sizeof fm);
+    ASSERT_TRUE(GpiQueryFontMetrics(ps, sizeof fm, &fm));
+    WinReleasePS(ps);
+    EXPECT_FALSE(GpiQueryFontMetrics(ps, sizeof fm, &fm));  // released
+    EXPECT_GT(fm.lMaxBaselineExt, 8);
+    EXPECT_EQ(fm.lMaxBaselineExt, fm.lMaxAscender + fm.lMaxDescender);
+    EXPECT_GT(fm.lAveCharWidth, 2);
+    EXPECT_STRNE(fm.szFamilyname, "");
+    // the widest installer dialog, 300 x 67 units at (200, 100), fits 640 x 480
+    EXPECT_LE((200 + 300) * fm.lAveCharWidth / 4, 640);
+    EXPECT_LE((192 * fm.lMaxBaselineExt) / 8 + 24, 480);
+}
+
+TEST(Fonts, WrapBreaksBetweenWordsAndAtLineFeeds) {
+    int w = zel::gfx::textWidth("aaaa bbbb");
+    auto lines = zel::gfx::wrapText("aaaa bbbb cccc\r\ndd\n\nee", w);
+    EXPECT_EQ(lines, (std::vector<std::string>{"aaaa bbbb", "cccc", "dd", "", "ee"}));
+    EXPECT_EQ(zel::gfx::wrapText("toolongword x", 1), (std::vector<std::string>{"toolongword", "x"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new Env);
+    return RUN_ALL_TESTS();
+}

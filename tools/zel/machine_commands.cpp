@@ -1,0 +1,420 @@
+// zel new, label, insert, eject, desktop, and the helpers the subcommands share.
+#include "commands.h"
+
+#include "control/drives.h"
+#include "control/machine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#ifndef ZEL_MESSAGE_SOURCE
+#define ZEL_MESSAGE_SOURCE ""
+#endif
+
+namespace sfs = std::filesystem;
+
+namespace zeltool {
+
+int complain(const char* cmd, const std::string& message) {
+    std::fprintf(stderr, "zel %s: %s\n", cmd, message.c_str());
+    return 1;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    sfs::path p = sfs::absolute(path, ec);
+    if (ec) p = path;
+    std::string out = p.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::string binDir() {
+    std::error_code ec;
+    sfs::path self = sfs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+std::string messageFileSource() {
+    std::error_code ec;
+    sfs::path beside = sfs::path(binDir()) / ".." / "share" / "ZEL001.MSG";
+    if (sfs::is_regular_file(beside, ec)) return beside.lexically_normal().string();
+    if (*ZEL_MESSAGE_SOURCE && sfs::is_regular_file(ZEL_MESSAGE_SOURCE, ec)) return ZEL_MESSAGE_SOURCE;
+    return "";
+}
+
+std::optional<int> driveIndex(const std::string& text) {
+    if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return std::nullopt;
+    char c = text[0];
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    return std::nullopt;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+bool writeFile(const std::string& path, const std::string& data, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string letterOf(int d) { return std::string(1, static_cast<char>('A' + d)); }
+
+bool parseCount(const std::string& text, uint64_t& out) {
+    if (text.empty() || text.size() > 19) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+struct DriveSpec {
+    int drive = -1;
+    std::string value;  // after '=', "" when none
+};
+
+bool parseDriveSpec(const std::string& text, const char* option, DriveSpec& out, std::string& error) {
+    size_t eq = text.find('=');
+    std::string letter = text.substr(0, eq);
+    auto d = driveIndex(letter);
+    if (!d) {
+        error = std::string(option) + " " + text + ": not a drive letter (A to Z)";
+        return false;
+    }
+    out.drive = *d;
+    out.value = eq == std::string::npos ? "" : text.substr(eq + 1);
+    if (eq != std::string::npos && out.value.empty()) {
+        error = std::string(option) + " " + text + ": nothing after '='";
+        return false;
+    }
+    return true;
+}
+
+// Empties a folder that was empty (or absent) before a failed creation.
+void undoCreation(const sfs::path& folder, bool existed) {
+    std::error_code ec;
+    if (!existed) {
+        sfs::remove_all(folder, ec);
+        return;
+    }
+    for (const auto& entry : sfs::directory_iterator(folder, ec)) sfs::remove_all(entry.path(), ec);
+}
+
+}  // namespace
+
+bool createMachine(const NewOptions& o, std::string& error, std::string& summary) {
+    zel::MachineConfig m;
+    m.folder = absolutePath(o.machine);
+
+    if (o.version != 20 && o.version != 10) {
+        error = "--version must be 20 or 10, not " + std::to_string(o.version);
+        return false;
+    }
+    m.version = o.version;
+    auto boot = driveIndex(o.boot);
+    if (!boot) {
+        error = "--boot " + o.boot + ": not a drive letter (A to Z)";
+        return false;
+    }
+    m.boot = static_cast<char>('A' + *boot);
+    if (o.decimal.size() != 1 || static_cast<unsigned char>(o.decimal[0]) < 0x20 ||
+        static_cast<unsigned char>(o.decimal[0]) > 0x7E) {
+        error = "--decimal must be one printable character, not \"" + o.decimal + "\"";
+        return false;
+    }
+    m.decimal = o.decimal[0];
+    {
+        size_t x = o.screen.find_first_of("xX");
+        uint64_t w = 0, h = 0;
+        if (x == std::string::npos || !parseCount(o.screen.substr(0, x), w) ||
+            !parseCount(o.screen.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            error = "--screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + o.screen + "\"";
+            return false;
+        }
+        m.screenWidth = static_cast<int>(w);
+        m.screenHeight = static_cast<int>(h);
+    }
+
+    // The drives: --fixed replaces the default fixed drives (C and D),
+    // --diskette the default diskette drive (A). The boot drive is always a
+    // fixed drive; it is added when the --fixed list leaves it out.
+    std::vector<std::string> fixed = o.fixed.empty() ? std::vector<std::string>{"C", "D"} : o.fixed;
+    std::vector<std::string> diskette = o.diskette.empty() ? std::vector<std::string>{"A"} : o.diskette;
+    std::array<uint64_t, 26> freeBytes{};
+    std::set<int> given;
+    for (const std::string& f : fixed) {
+        DriveSpec spec;
+        if (!parseDriveSpec(f, "--fixed", spec, error)) return false;
+        if (!given.insert(spec.drive).second) {
+            error = "drive " + letterOf(spec.drive) + " is given twice";
+            return false;
+        }
+        if (!spec.value.empty()) {
+            uint64_t n = 0;
+            if (!parseCount(spec.value, n) || n == 0) {
+                error = "--fixed " + f + ": the free bytes must be a positive number";
+                return false;
+            }
+            freeBytes[spec.drive] = n;
+        }
+        m.drives[spec.drive].kind = zel::DriveKind::Fixed;
+        m.drives[spec.drive].folder = "drives/" + letterOf(spec.drive);
+    }
+    for (const std::string& f : diskette) {
+        DriveSpec spec;
+        if (!parseDriveSpec(f, "--diskette", spec, error)) return false;
+        if (!given.insert(spec.drive).second) {
+            error = "drive " + letterOf(spec.drive) + " is given twice";
+            return false;
+        }
+        int size = 35;
+        if (spec.value == "525") size = 525;
+        else if (!spec.value.empty() && spec.value != "35") {
+            error = "--diskette " + f + ": the size must be 35 (3.5-inch) or 525 (5.25-inch)";
+            return false;
+        }
+        m.drives[spec.drive].kind = zel::DriveKind::Diskette;
+        m.drives[spec.drive].disketteSize = size;
+    }
+    zel::DriveConfig& bootDrive = m.drives[*boot];
+    if (bootDrive.kind == zel::DriveKind::Diskette) {
+        error = "the boot drive " + letterOf(*boot) + ": must be a fixed drive, not a diskette drive";
+        return false;
+    }
+    if (bootDrive.kind == zel::DriveKind::None) {
+        bootDrive.kind = zel::DriveKind::Fixed;
+        bootDrive.folder = "drives/" + letterOf(*boot);
+    }
+
+    std::string messages = messageFileSource();
+    if (messages.empty()) {
+        error = "the system message file ZEL001.MSG is missing (looked in " + binDir() +
+                "/../share and the source tree); build the project first";
+        return false;
+    }
+
+    sfs::path folder(m.folder);
+    std::error_code ec;
+    bool existed = sfs::exists(folder, ec);
+    if (existed) {
+        if (!sfs::is_directory(folder, ec)) {
+            error = m.folder + " exists and is not a folder";
+            return false;
+        }
+        if (!sfs::is_empty(folder, ec)) {
+            error = m.folder + " exists and is not empty; give a new or an empty folder";
+            return false;
+        }
+    }
+
+    auto fail = [&](const std::string& what) {
+        error = what;
+        undoCreation(folder, existed);
+        return false;
+    };
+    sfs::create_directories(folder, ec);
+    if (ec) return fail(m.folder + ": cannot be created: " + ec.message());
+    for (int d = 0; d < 26; ++d) {
+        if (m.drives[d].kind != zel::DriveKind::Fixed) continue;
+        sfs::create_directories(folder / m.drives[d].folder, ec);
+        if (ec) return fail((folder / m.drives[d].folder).string() + ": cannot be created: " + ec.message());
+    }
+    sfs::path bootRoot = folder / bootDrive.folder;
+    std::string werr;
+    if (!writeFile((bootRoot / "CONFIG.SYS").string(), "", werr)) return fail(werr);
+    for (const char* sub : {"ZEL/HELP", "ZEL/INSTALL", "ZEL/SYSTEM"}) {
+        sfs::create_directories(bootRoot / sub, ec);
+        if (ec) return fail((bootRoot / sub).string() + ": cannot be created: " + ec.message());
+    }
+    sfs::copy_file(messages, bootRoot / "ZEL" / "SYSTEM" / "ZEL001.MSG", ec);
+    if (ec) return fail("cannot copy " + messages + ": " + ec.message());
+
+    // A drive given free bytes gets the capacity that leaves exactly those
+    // free now: what its folder already holds plus the free bytes.
+    for (int d = 0; d < 26; ++d) {
+        if (freeBytes[d] == 0) continue;
+        uint64_t used = zel::drives::usedBytes((folder / m.drives[d].folder).string());
+        m.drives[d].capacity = used + freeBytes[d];
+    }
+
+    if (!zel::saveMachine(m, werr)) return fail(werr);
+    if (!zel::loadMachine(m.folder, werr)) return fail("the new machine file does not read back: " + werr);
+
+    std::ostringstream s;
+    s << "machine " << m.folder << ": version " << m.version << ", boot drive " << m.boot << ":, screen "
+      << m.screenWidth << "x" << m.screenHeight << ", decimal '" << m.decimal << "'\n";
+    for (int d = 0; d < 26; ++d) {
+        const zel::DriveConfig& dc = m.drives[d];
+        if (dc.kind == zel::DriveKind::Fixed) {
+            s << "  " << letterOf(d) << ": fixed, " << (folder / dc.folder).string();
+            if (dc.capacity) s << ", " << freeBytes[d] << " bytes free of " << dc.capacity;
+            s << "\n";
+        } else if (dc.kind == zel::DriveKind::Diskette) {
+            s << "  " << letterOf(d) << ": diskette drive, "
+              << (dc.disketteSize == 525 ? "5.25-inch 1.2 MB" : "3.5-inch 1.44 MB") << ", empty\n";
+        }
+    }
+    summary = s.str();
+    return true;
+}
+
+int cmdNew(const NewOptions& o) {
+    std::string error, summary;
+    if (!createMachine(o, error, summary)) return complain("new", error);
+    std::fputs(summary.c_str(), stdout);
+    return 0;
+}
+
+bool writeLabel(const std::string& folderIn, const std::string& label, std::string& error) {
+    std::string folder = absolutePath(folderIn);
+    std::error_code ec;
+    if (!sfs::is_directory(folder, ec)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    if (label.size() > 11) {
+        error = "the label \"" + label + "\" has " + std::to_string(label.size()) +
+                " characters; a volume label has at most 11";
+        return false;
+    }
+    for (unsigned char c : label) {
+        if (c < 0x20 || c > 0x7E) {
+            error = "a volume label holds printable characters only";
+            return false;
+        }
+    }
+    sfs::path file = sfs::path(folder) / zel::LABEL_FILE;
+    if (label.empty()) {
+        sfs::remove(file, ec);
+        if (ec) {
+            error = file.string() + ": cannot be removed: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+    std::string temp = file.string() + ".tmp";
+    if (!writeFile(temp, label, error)) return false;
+    sfs::rename(temp, file, ec);
+    if (ec) {
+        sfs::remove(temp, ec);
+        error = file.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+int cmdLabel(const std::string& folder, const std::string& label) {
+    std::string error;
+    if (!writeLabel(folder, label, error)) return complain("label", error);
+    if (label.empty())
+        std::printf("%s: no volume label\n", absolutePath(folder).c_str());
+    else
+        std::printf("%s: volume label \"%s\"\n", absolutePath(folder).c_str(), label.c_str());
+    return 0;
+}
+
+namespace {
+
+std::optional<zel::MachineConfig> loadFor(const char* cmd, const std::string& machine) {
+    std::string error;
+    std::string folder = absolutePath(machine);
+    std::error_code ec;
+    if (!sfs::exists(sfs::path(folder) / zel::MACHINE_FILE, ec)) {
+        complain(cmd, "there is no machine in " + folder + " (no " + zel::MACHINE_FILE +
+                          "); make one with `zel new " + machine + "`");
+        return std::nullopt;
+    }
+    auto m = zel::loadMachine(folder, error);
+    if (!m) complain(cmd, error);
+    return m;
+}
+
+bool disketteDrive(const char* cmd, const zel::MachineConfig& m, const std::string& drive, int& d) {
+    auto idx = driveIndex(drive);
+    if (!idx) {
+        complain(cmd, "\"" + drive + "\" is not a drive (A: to Z:)");
+        return false;
+    }
+    d = *idx;
+    if (m.drives[d].kind != zel::DriveKind::Diskette) {
+        complain(cmd, "drive " + letterOf(d) + ": is not a diskette drive of " + m.folder);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool insertDiskette(const std::string& machine, int d, const std::string& folderIn, std::string& error) {
+    auto m = zel::loadMachine(absolutePath(machine), error);
+    if (!m) return false;
+    std::string folder = absolutePath(folderIn);
+    std::error_code ec;
+    if (!sfs::is_directory(folder, ec)) {
+        error = folder + " is not a folder (a diskette is a folder)";
+        return false;
+    }
+    m->drives[d].diskette = folder;
+    bool known = false;
+    for (const std::string& disk : m->shelf) known = known || absolutePath(disk) == folder;
+    if (!known) m->shelf.push_back(folder);
+    return zel::saveMachine(*m, error);
+}
+
+int cmdInsert(const std::string& machine, const std::string& drive, const std::string& folder) {
+    auto m = loadFor("insert", machine);
+    if (!m) return 1;
+    int d = 0;
+    if (!disketteDrive("insert", *m, drive, d)) return 1;
+    std::string error;
+    if (!insertDiskette(machine, d, folder, error)) return complain("insert", error);
+    std::printf("drive %s: holds %s\n", letterOf(d).c_str(), absolutePath(folder).c_str());
+    return 0;
+}
+
+int cmdEject(const std::string& machine, const std::string& drive) {
+    auto m = loadFor("eject", machine);
+    if (!m) return 1;
+    int d = 0;
+    if (!disketteDrive("eject", *m, drive, d)) return 1;
+    m->drives[d].diskette.clear();
+    std::string error;
+    if (!zel::saveMachine(*m, error)) return complain("eject", error);
+    std::printf("drive %s: is empty\n", letterOf(d).c_str());
+    return 0;
+}
+
+int cmdDesktop(const std::string& machine) {
+    auto m = loadFor("desktop", machine);
+    if (!m) return 1;
+    std::printf("Desktop of %s\n", m->folder.c_str());
+    std::printf("  (empty: the desktop shell is not built yet, so no program has been able to\n"
+                "   create folders or objects on this machine's desktop)\n");
+    return 0;
+}
+
+}  // namespace zeltool

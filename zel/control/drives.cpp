@@ -1,0 +1,299 @@
+// Drives: the drive map, allocation and volume information, device
+// parameters, hard errors, and the space accounting of capacity drives.
+#include "control/drives.h"
+
+#include "control/handles.h"
+#include "control/threads.h"
+#include "control/transcript.h"
+
+#include <zel/dos.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace zel::drives {
+namespace {
+
+std::atomic<bool> hardErrors{true};
+
+std::mutex usageLock;
+std::map<std::string, uint64_t> usage;  // root folder -> used bytes
+
+bool under(const std::string& path, const std::string& root) {
+    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+}  // namespace
+
+uint64_t capacityOf(const MachineConfig& m, int d) {
+    if (d < 0 || d >= 26) return 0;
+    const DriveConfig& dc = m.drives[d];
+    if (dc.kind == DriveKind::Fixed) return dc.capacity;
+    if (dc.kind == DriveKind::Diskette) return dc.disketteSize == 525 ? DISKETTE_525_BYTES : DISKETTE_35_BYTES;
+    return 0;
+}
+
+uint64_t usedBytes(const std::string& root) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    uint64_t total = 0;
+    sfs::path label = sfs::path(root) / LABEL_FILE;
+    for (sfs::recursive_directory_iterator it(root, sfs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        sfs::file_status s = it->symlink_status(sec);
+        if (sec || !sfs::is_regular_file(s)) continue;
+        if (it.depth() == 0 && it->path() == label) continue;
+        uint64_t size = it->file_size(sec);
+        if (!sec) total += size;
+    }
+    return total;
+}
+
+APIRET reserve(const MachineConfig& m, int d, const std::string& hostPath, uint64_t bytes) {
+    uint64_t cap = capacityOf(m, d);
+    std::string root = driveRoot(m, d);
+    if (cap == 0 || !under(hostPath, root)) return NO_ERROR;
+    std::lock_guard<std::mutex> g(usageLock);
+    auto it = usage.find(root);
+    if (it == usage.end()) it = usage.emplace(root, usedBytes(root)).first;
+    if (bytes > cap || it->second > cap - bytes) return ERROR_DISK_FULL;
+    it->second += bytes;
+    return NO_ERROR;
+}
+
+void release(const MachineConfig& m, int d, const std::string& hostPath, uint64_t bytes) {
+    if (bytes == 0 || capacityOf(m, d) == 0) return;
+    std::string root = driveRoot(m, d);
+    if (!under(hostPath, root)) return;
+    std::lock_guard<std::mutex> g(usageLock);
+    auto it = usage.find(root);
+    // Not walked yet: the walk will see the change itself.
+    if (it == usage.end()) return;
+    it->second = it->second > bytes ? it->second - bytes : 0;
+}
+
+void forgetUsage() {
+    std::lock_guard<std::mutex> g(usageLock);
+    usage.clear();
+}
+
+bool hardErrorsEnabled() { return hardErrors.load(); }
+
+APIRET notReady(int d) {
+    if (hardErrors.load() && d >= 0 && d < 26) {
+        char event[32];
+        std::snprintf(event, sizeof event, "harderror %c: %d", 'A' + d, ERROR_NOT_READY);
+        transcript::line(event);
+    }
+    return ERROR_NOT_READY;
+}
+
+namespace {
+
+// Resolves a drive number (0 = current, 1 = A) to the drive and its root;
+// returns the error for an absent or empty drive.
+APIRET driveOf(const MachineConfig& m, ULONG disknum, int& d, std::string& root) {
+    if (disknum > 26) return ERROR_INVALID_DRIVE;
+    d = disknum == 0 ? m.boot - 'A' : static_cast<int>(disknum) - 1;
+    if (m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
+    root = driveRoot(m, d);
+    struct stat st;
+    if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return notReady(d);
+    return NO_ERROR;
+}
+
+std::string readLabel(const std::string& root) {
+    std::string label;
+    FILE* f = std::fopen((root + "/" + LABEL_FILE).c_str(), "re");
+    if (!f) return label;
+    char buf[64];
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    for (size_t i = 0; i < n && buf[i] != '\n' && buf[i] != '\r' && buf[i] != '\0'; ++i) label += buf[i];
+    if (label.size() > 11) label.resize(11);
+    return label;
+}
+
+ULONG serialOf(const std::string& label, const std::string& root) {
+    // FNV-1a over the label and the folder: stable for one diskette, and
+    // different for two diskettes that carry the same label.
+    uint32_t h = 2166136261u;
+    auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 16777619u;
+    };
+    for (unsigned char c : label) mix(c);
+    mix(0);
+    std::error_code ec;
+    std::string canon = std::filesystem::weakly_canonical(root, ec).string();
+    for (unsigned char c : ec ? root : canon) mix(c);
+    return h;
+}
+
+// Allocation units are capped so that units x sectors per unit x bytes per
+// sector never passes the range of a ULONG: callers multiply the three in
+// 32 bits, and a wrapped product would show a big drive as nearly full.
+void fillAlloc(FSALLOCATE& a, uint64_t total, uint64_t avail, ULONG unitBytes) {
+    uint64_t maxUnits = 0xFFFFFFFFull / unitBytes;
+    uint64_t units = total / unitBytes, free = avail / unitBytes;
+    a.idFileSystem = 0;
+    a.cbSector = 512;
+    a.cSectorUnit = unitBytes / 512;
+    a.cUnit = static_cast<ULONG>(units > maxUnits ? maxUnits : units);
+    a.cUnitAvail = static_cast<ULONG>(free > maxUnits ? maxUnits : free);
+}
+
+void fillParams(const MachineConfig& m, int d, BIOSPARAMETERBLOCK& b) {
+    std::memset(&b, 0, sizeof b);
+    const DriveConfig& dc = m.drives[d];
+    b.usBytesPerSector = 512;
+    b.usReservedSectors = 1;
+    b.cFATs = 2;
+    b.cHeads = 2;
+    if (dc.kind == DriveKind::Diskette && dc.disketteSize == 525) {
+        b.bSectorsPerCluster = 1;
+        b.cRootEntries = 224;
+        b.cSectors = 2400;
+        b.bMedia = 0xF9;
+        b.usSectorsPerFAT = 7;
+        b.usSectorsPerTrack = 15;
+        b.cCylinders = 80;
+        b.bDeviceType = DEVTYPE_96TPI;
+    } else if (dc.kind == DriveKind::Diskette) {
+        b.bSectorsPerCluster = 1;
+        b.cRootEntries = 224;
+        b.cSectors = 2880;
+        b.bMedia = 0xF0;
+        b.usSectorsPerFAT = 9;
+        b.usSectorsPerTrack = 18;
+        b.cCylinders = 80;
+        b.bDeviceType = DEVTYPE_35_144;
+    } else {
+        uint64_t bytes = dc.capacity;
+        struct statvfs vfs;
+        if (bytes == 0 && ::statvfs(dc.folder.c_str(), &vfs) == 0)
+            bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+        uint64_t sectors = bytes / 512;
+        if (sectors > 0xFFFFFFFFull) sectors = 0xFFFFFFFFull;
+        b.bSectorsPerCluster = 8;
+        b.cRootEntries = 512;
+        b.bMedia = 0xF8;
+        b.cHeads = 255;
+        b.usSectorsPerTrack = 63;
+        uint64_t fat = (sectors / 8 * 2 + 511) / 512;
+        b.usSectorsPerFAT = static_cast<USHORT>(fat > 0xFFFF ? 0xFFFF : fat);
+        if (sectors <= 0xFFFF) b.cSectors = static_cast<USHORT>(sectors);
+        else b.cLargeSectors = static_cast<ULONG>(sectors);
+        uint64_t cyl = sectors / (63 * 255);
+        b.cCylinders = static_cast<USHORT>(cyl > 0xFFFF ? 0xFFFF : cyl);
+        b.bDeviceType = DEVTYPE_FIXED;
+        b.fsDeviceAttr = DEVATTR_NOTREMOVABLE;
+    }
+}
+
+}  // namespace
+
+}  // namespace zel::drives
+
+using namespace zel;
+
+extern "C" APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
+    threads::checkpoint();
+    if (!pdisknum || !plogical) return ERROR_INVALID_PARAMETER;
+    MachineConfig m = currentMachine();
+    ULONG map = 0;
+    for (int d = 0; d < 26; ++d)
+        if (m.drives[d].kind != DriveKind::None) map |= 1u << d;
+    *pdisknum = static_cast<ULONG>(m.boot - 'A' + 1);
+    *plogical = map;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
+    threads::checkpoint();
+    if (!pBuf) return ERROR_INVALID_PARAMETER;
+    if (infolevel != FSIL_ALLOC && infolevel != FSIL_VOLSER) return ERROR_INVALID_LEVEL;
+    MachineConfig m = currentMachine();
+    int d = 0;
+    std::string root;
+    if (APIRET rc = drives::driveOf(m, disknum, d, root)) return rc;
+
+    if (infolevel == FSIL_VOLSER) {
+        if (cbBuf < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
+        FSINFO info;
+        std::memset(&info, 0, sizeof info);
+        std::string label = drives::readLabel(root);
+        info.ulVSN = drives::serialOf(label, root);
+        info.vol.cch = static_cast<BYTE>(label.size());
+        std::memcpy(info.vol.szVolLabel, label.data(), label.size());
+        std::memcpy(pBuf, &info, sizeof info);
+        return NO_ERROR;
+    }
+
+    if (cbBuf < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
+    FSALLOCATE a;
+    std::memset(&a, 0, sizeof a);
+    uint64_t cap = drives::capacityOf(m, d);
+    if (cap) {
+        uint64_t used = drives::usedBytes(root);
+        {
+            std::lock_guard<std::mutex> g(drives::usageLock);
+            drives::usage[root] = used;
+        }
+        drives::fillAlloc(a, cap, used < cap ? cap - used : 0, 512);
+    } else {
+        struct statvfs vfs;
+        if (::statvfs(root.c_str(), &vfs) != 0) return drives::notReady(d);
+        drives::fillAlloc(a, static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize,
+                          static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize, 4096);
+    }
+    std::memcpy(pBuf, &a, sizeof a);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                                       ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                                       PULONG pcbDataLen) {
+    threads::checkpoint();
+    handles::Entry e;
+    if (!handles::get(hDevice, e) || e.kind != handles::Kind::Device) return ERROR_INVALID_HANDLE;
+    if (category != IOCTL_DISK) return ERROR_INVALID_CATEGORY;
+    if (function != DSK_GETDEVICEPARAMS) return ERROR_INVALID_FUNCTION;
+    if (!pData) return ERROR_INVALID_PARAMETER;
+    if (cbDataLenMax < sizeof(BIOSPARAMETERBLOCK)) return ERROR_BUFFER_OVERFLOW;
+    BYTE command = 0;
+    if (pParams && cbParmLenMax >= 1) command = *static_cast<const BYTE*>(pParams);
+    if (command > 1) return ERROR_INVALID_PARAMETER;
+    MachineConfig m = currentMachine();
+    int d = e.drive;
+    if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
+    // Command 0 asks about the drive itself, which answers whether or not a
+    // diskette is in it; command 1 asks about the medium in it.
+    if (command == 1) {
+        std::string root = driveRoot(m, d);
+        struct stat st;
+        if (root.empty() || ::stat(root.c_str(), &st) != 0) return drives::notReady(d);
+    }
+    BIOSPARAMETERBLOCK b;
+    drives::fillParams(m, d, b);
+    std::memcpy(pData, &b, sizeof b);
+    if (pcbDataLen) *pcbDataLen = sizeof b;
+    if (pcbParmLen) *pcbParmLen = cbParmLenMax >= 1 ? 1 : 0;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosError(ULONG error) {
+    threads::checkpoint();
+    if (error & ~static_cast<ULONG>(FERR_ENABLEHARDERR | FERR_DISABLEEXCEPTION)) return ERROR_INVALID_PARAMETER;
+    drives::hardErrors.store((error & FERR_ENABLEHARDERR) != 0);
+    return NO_ERROR;
+}

@@ -1,0 +1,686 @@
+// Files and folders: open, read, write, seek, size, information, copy,
+// delete, and folder creation and removal.
+//
+// Read-only files are the host files without the owner's write bit. The mode
+// bits are checked here rather than left to the host, so a ZEL program sees
+// the same answers whoever runs it (root included).
+#include "control/drives.h"
+#include "control/fs.h"
+#include "control/handles.h"
+#include "control/machine.h"
+#include "control/paths.h"
+#include "control/threads.h"
+
+#include <zel/dos.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace zel {
+namespace {
+
+bool readOnlyMode(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+std::string baseName(const std::string& hostPath) {
+    size_t cut = hostPath.rfind('/');
+    return cut == std::string::npos ? hostPath : hostPath.substr(cut + 1);
+}
+
+std::string dirName(const std::string& hostPath) {
+    size_t cut = hostPath.rfind('/');
+    return cut == std::string::npos || cut == 0 ? std::string("/") : hostPath.substr(0, cut);
+}
+
+// A write to a pipe whose reader is gone fails with EPIPE; the signal the
+// host sends with it is kept from ending the process. Only this thread's
+// mask changes, and only for the time of the write.
+ssize_t writeNoSignal(int fd, const void* buf, size_t n) {
+    sigset_t block, old, pending;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    sigpending(&pending);
+    bool wasPending = sigismember(&pending, SIGPIPE);
+    ssize_t w = ::write(fd, buf, n);
+    int err = errno;
+    if (w < 0 && err == EPIPE && !wasPending) {
+        struct timespec zero = {0, 0};
+        while (sigtimedwait(&block, nullptr, &zero) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return w;
+}
+
+// Writes all of buf; returns 0 or the errno of the failure (`done` holds the
+// bytes written before it).
+int writeAll(int fd, const char* buf, size_t n, size_t& done, bool stream) {
+    done = 0;
+    while (done < n) {
+        ssize_t w = stream ? writeNoSignal(fd, buf + done, n - done) : ::write(fd, buf + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return EIO;
+        done += static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+APIRET openDevice(const char* name, PHFILE phf, PULONG pulAction) {
+    std::string_view n = name;
+    if (n.size() != 2 || n[1] != ':' || !((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')))
+        return ERROR_INVALID_PARAMETER;
+    int d = fs::fold(n[0]) - 'A';
+    MachineConfig m = currentMachine();
+    if (m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
+    std::string root = driveRoot(m, d);
+    struct stat st;
+    if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return drives::notReady(d);
+    handles::Entry e;
+    e.kind = handles::Kind::Device;
+    e.drive = d;
+    e.zelPath = std::string(1, static_cast<char>('A' + d)) + ":";
+    e.openMode = 0;
+    HFILE h = handles::add(e);
+    if (h == handles::INVALID) return ERROR_TOO_MANY_OPEN_FILES;
+    *phf = h;
+    *pulAction = FILE_EXISTED;
+    return NO_ERROR;
+}
+
+int hostAccess(ULONG access) {
+    switch (access) {
+        case OPEN_ACCESS_WRITEONLY: return O_WRONLY;
+        case OPEN_ACCESS_READWRITE: return O_RDWR;
+        default: return O_RDONLY;
+    }
+}
+
+// ----- copying -----
+
+constexpr size_t COPY_CHUNK = 256 * 1024;
+
+// Copies the bytes of file descriptor in to out; returns 0 or an errno.
+int copyData(int in, int out) {
+    std::vector<char> buf(COPY_CHUNK);
+    while (true) {
+        ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (r == 0) return 0;
+        size_t done = 0;
+        if (int err = writeAll(out, buf.data(), static_cast<size_t>(r), done, false)) return err;
+    }
+}
+
+// Writes a copy of source into a new file beside target and renames it over
+// target, so a failed copy never leaves a half-written target behind. The
+// copy keeps the source's mode bits (the run bit included) and times.
+APIRET copyFileTo(const std::string& source, const std::string& target) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fs::fromErrno(errno);
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        int err = errno;
+        ::close(in);
+        return fs::fromErrno(err);
+    }
+    std::string temp = dirName(target) + "/.zel-copy.XXXXXX";
+    std::vector<char> tmpl(temp.begin(), temp.end());
+    tmpl.push_back('\0');
+    paths::FolderChange change(target);
+    int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return fs::fromErrno(err);
+    }
+    int err = copyData(in, out);
+    if (!err && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+    if (!err) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0 && !err) err = errno;
+    ::close(in);
+    if (!err && ::rename(tmpl.data(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmpl.data());
+        return fs::fromErrno(err);
+    }
+    change.commit(true);
+    return NO_ERROR;
+}
+
+APIRET appendFileTo(const std::string& source, const std::string& target, off_t oldSize) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fs::fromErrno(errno);
+    int out = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return fs::fromErrno(err);
+    }
+    int err = copyData(in, out);
+    if (err) {
+        // Nothing of a failed append stays.
+        if (::ftruncate(out, oldSize) != 0) {}
+    }
+    ::close(out);
+    ::close(in);
+    return fs::fromErrno(err);
+}
+
+std::string realPathOf(const std::string& p) {
+    char* r = ::realpath(p.c_str(), nullptr);
+    if (!r) return "";
+    std::string out = r;
+    std::free(r);
+    return out;
+}
+
+bool insideReal(const std::string& real, const std::string& rootReal) {
+    if (real.empty()) return false;
+    if (real == rootReal) return true;
+    if (rootReal == "/") return true;
+    return real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
+           real[rootReal.size()] == '/';
+}
+
+struct TreeItem {
+    std::string rel;     // path below the source folder, in ZEL form (NAME\NAME)
+    std::string source;  // host path
+    bool isDir = false;
+    uint64_t size = 0;
+};
+
+// Lists a source tree, folders before their contents, sorted like a listing.
+// A link that leads outside the source drive, a dangling link, the label
+// file at the drive's root and a folder that would repeat an enclosing one
+// (a link loop) are left out.
+void listTree(const std::string& dir, const std::string& rel, const std::string& rootReal, bool atDriveRoot,
+              std::set<std::pair<dev_t, ino_t>>& ancestors, std::vector<TreeItem>& out) {
+    std::vector<std::string> names;
+    if (DIR* dp = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(dp)) {
+            std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (atDriveRoot && fs::sameName(n, LABEL_FILE)) continue;
+            names.emplace_back(n);
+        }
+        ::closedir(dp);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return fs::nameLess(a, b); });
+    for (const std::string& n : names) {
+        std::string host = dir + "/" + n;
+        struct stat st;
+        if (::lstat(host.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            if (!insideReal(realPathOf(host), rootReal) || ::stat(host.c_str(), &st) != 0) continue;
+        }
+        TreeItem item;
+        item.rel = rel.empty() ? n : rel + "\\" + n;
+        item.source = host;
+        if (S_ISDIR(st.st_mode)) {
+            auto key = std::make_pair(st.st_dev, st.st_ino);
+            if (ancestors.count(key)) continue;
+            item.isDir = true;
+            out.push_back(item);
+            ancestors.insert(key);
+            listTree(host, item.rel, rootReal, false, ancestors, out);
+            ancestors.erase(key);
+        } else if (S_ISREG(st.st_mode)) {
+            item.size = static_cast<uint64_t>(st.st_size);
+            out.push_back(item);
+        }
+    }
+}
+
+APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option) {
+    if (rt.reserved || (rt.exists && !rt.isDir)) return ERROR_ACCESS_DENIED;
+    std::string srcReal = realPathOf(rs.hostPath), tgtReal = rt.exists ? realPathOf(rt.hostPath) : "";
+    if (!tgtReal.empty() && tgtReal == srcReal) return ERROR_SHARING_VIOLATION;
+
+    std::vector<TreeItem> items;
+    std::set<std::pair<dev_t, ino_t>> ancestors;
+    struct stat st;
+    if (::stat(rs.hostPath.c_str(), &st) == 0) ancestors.insert({st.st_dev, st.st_ino});
+    listTree(rs.hostPath, "", realPathOf(rs.root), rs.hostPath == rs.root, ancestors, items);
+
+    // Check everything before anything is written: an existing target needs
+    // DCPY_EXISTING, a file cannot replace a folder nor a folder a file, and
+    // the whole copy must fit on the target drive.
+    bool replace = option & DCPY_EXISTING;
+    uint64_t growth = 0, freed = 0;
+    for (const TreeItem& item : items) {
+        paths::Resolved t = paths::resolve(m, rt.zelPath + "\\" + item.rel);
+        if (t.error == ERROR_PATH_NOT_FOUND) {  // its folder is still to be made
+            growth += item.size;
+            continue;
+        }
+        if (t.error) return t.error;
+        if (t.reserved) return ERROR_ACCESS_DENIED;
+        if (!t.exists) {
+            growth += item.size;
+            continue;
+        }
+        if (item.isDir != t.isDir) return ERROR_ACCESS_DENIED;
+        if (item.isDir) continue;
+        struct stat ts;
+        if (::stat(t.hostPath.c_str(), &ts) != 0) return fs::fromErrno(errno);
+        if (!replace || readOnlyMode(ts)) return ERROR_ACCESS_DENIED;
+        uint64_t old = static_cast<uint64_t>(ts.st_size);
+        if (item.size > old) growth += item.size - old;
+        else freed += old - item.size;
+    }
+    std::string probe = rt.exists ? rt.hostPath + "/x" : rt.hostPath;
+    if (APIRET rc = drives::reserve(m, rt.drive, probe, growth)) return rc;
+
+    // Made so far, undone when a later step fails.
+    std::vector<std::pair<std::string, bool>> made;  // host path, is folder
+    uint64_t kept = 0;                                // growth of files that were replaced
+    auto undo = [&](APIRET rc) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            paths::FolderChange change(it->first);
+            if ((it->second ? ::rmdir(it->first.c_str()) : ::unlink(it->first.c_str())) == 0) change.commit(false);
+        }
+        drives::release(m, rt.drive, probe, growth > kept ? growth - kept : 0);
+        return rc;
+    };
+    if (!rt.exists) {
+        paths::FolderChange change(rt.hostPath);
+        if (::mkdir(rt.hostPath.c_str(), 0777) != 0) return undo(fs::fromErrno(errno));
+        change.commit(true);
+        made.emplace_back(rt.hostPath, true);
+    }
+    for (const TreeItem& item : items) {
+        paths::Resolved t = paths::resolve(m, rt.zelPath + "\\" + item.rel);
+        if (t.error) return undo(t.error);
+        if (item.isDir) {
+            if (t.exists) continue;
+            paths::FolderChange change(t.hostPath);
+            if (::mkdir(t.hostPath.c_str(), 0777) != 0) return undo(fs::fromErrno(errno));
+            change.commit(true);
+            made.emplace_back(t.hostPath, true);
+            continue;
+        }
+        uint64_t old = 0;
+        struct stat ts;
+        if (t.exists && ::stat(t.hostPath.c_str(), &ts) == 0) old = static_cast<uint64_t>(ts.st_size);
+        if (APIRET rc = copyFileTo(item.source, t.hostPath)) return undo(rc);
+        if (t.exists) kept += item.size > old ? item.size - old : 0;
+        else made.emplace_back(t.hostPath, false);
+    }
+    drives::release(m, rt.drive, probe, freed);
+    return NO_ERROR;
+}
+
+APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option) {
+    if (rt.reserved || (rt.exists && rt.isDir)) return ERROR_ACCESS_DENIED;
+    struct stat ss, ts;
+    if (::stat(rs.hostPath.c_str(), &ss) != 0) return fs::fromErrno(errno);
+    uint64_t size = static_cast<uint64_t>(ss.st_size), old = 0;
+    bool append = option & DCPY_APPEND;
+    if (rt.exists) {
+        if (::stat(rt.hostPath.c_str(), &ts) != 0) return fs::fromErrno(errno);
+        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino) return ERROR_SHARING_VIOLATION;
+        if (readOnlyMode(ts) || !(option & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;
+        old = static_cast<uint64_t>(ts.st_size);
+    }
+    if (append && rt.exists) {
+        if (APIRET rc = drives::reserve(m, rt.drive, rt.hostPath, size)) return rc;
+        APIRET rc = appendFileTo(rs.hostPath, rt.hostPath, static_cast<off_t>(old));
+        if (rc) drives::release(m, rt.drive, rt.hostPath, size);
+        return rc;
+    }
+    uint64_t growth = size > old ? size - old : 0;
+    if (APIRET rc = drives::reserve(m, rt.drive, rt.hostPath, growth)) return rc;
+    APIRET rc = copyFileTo(rs.hostPath, rt.hostPath);
+    if (rc) {
+        drives::release(m, rt.drive, rt.hostPath, growth);
+        return rc;
+    }
+    if (old > size) drives::release(m, rt.drive, rt.hostPath, old - size);
+    return NO_ERROR;
+}
+
+}  // namespace
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                                   ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
+    (void)peaop2;
+    threads::checkpoint();
+    if (!pszFileName || !phf || !pulAction) return ERROR_INVALID_PARAMETER;
+    if (fsOpenMode & OPEN_FLAGS_DASD) return openDevice(pszFileName, phf, pulAction);
+    ULONG access = fsOpenMode & 0x7;
+    if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_ACCESS;
+    ULONG ifExists = fsOpenFlags & 0x0F, ifNew = (fsOpenFlags >> 4) & 0x0F;
+    if ((fsOpenFlags & ~0xFFu) || ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || ifNew > 1 || (ifExists == 0 && ifNew == 0))
+        return ERROR_INVALID_PARAMETER;
+
+    MachineConfig m = currentMachine();
+    paths::Resolved r = paths::resolve(m, pszFileName);
+    if (r.error) return r.error;
+    if (r.exists && r.isDir) return ERROR_ACCESS_DENIED;
+    bool writing = access != OPEN_ACCESS_READONLY;
+    int fd = -1;
+    ULONG action = 0;
+    if (r.exists) {
+        // A file that exists: open it, or replace its contents. Without
+        // either action the open fails (ERROR_OPEN_FAILED, as the system
+        // answers for an action it may not take).
+        if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
+        struct stat st;
+        if (::stat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
+        bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+        if ((writing || replace) && readOnlyMode(st)) return ERROR_ACCESS_DENIED;
+        if (replace) {
+            uint64_t old = static_cast<uint64_t>(st.st_size);
+            uint64_t growth = cbFile > old ? cbFile - old : 0;
+            if (APIRET rc = drives::reserve(m, r.drive, r.hostPath, growth)) return rc;
+            // Truncation needs write access on the host even for a handle
+            // that will only read.
+            fd = ::open(r.hostPath.c_str(), (writing ? hostAccess(access) : O_RDWR) | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) {
+                int err = errno;
+                drives::release(m, r.drive, r.hostPath, growth);
+                return fs::fromErrno(err);
+            }
+            if (cbFile && ::ftruncate(fd, cbFile) != 0) {
+                int err = errno;
+                ::close(fd);
+                drives::release(m, r.drive, r.hostPath, old + growth);
+                return fs::fromErrno(err);
+            }
+            if (old > cbFile) drives::release(m, r.drive, r.hostPath, old - cbFile);
+            action = FILE_TRUNCATED;
+        } else {
+            fd = ::open(r.hostPath.c_str(), hostAccess(access) | O_CLOEXEC);
+            if (fd < 0) return fs::fromErrno(errno);
+            action = FILE_EXISTED;
+        }
+    } else {
+        if (ifNew != 1) return ERROR_OPEN_FAILED;
+        if (r.reserved) return ERROR_ACCESS_DENIED;
+        if (APIRET rc = drives::reserve(m, r.drive, r.hostPath, cbFile)) return rc;
+        // O_EXCL with O_NOFOLLOW: never create through a link, whatever it
+        // points at.
+        paths::FolderChange change(r.hostPath);
+        fd = ::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            int err = errno;
+            drives::release(m, r.drive, r.hostPath, cbFile);
+            return fs::fromErrno(err);
+        }
+        if (cbFile && ::ftruncate(fd, cbFile) != 0) {
+            int err = errno;
+            ::close(fd);
+            ::unlink(r.hostPath.c_str());
+            drives::release(m, r.drive, r.hostPath, cbFile);
+            return fs::fromErrno(err);
+        }
+        change.commit(true);
+        if (ulAttribute & FILE_READONLY) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+        }
+        action = FILE_CREATED;
+    }
+
+    handles::Entry e;
+    e.kind = handles::Kind::File;
+    e.fd = fd;
+    e.drive = r.drive;
+    e.hostPath = r.hostPath;
+    e.zelPath = r.zelPath;
+    e.openMode = fsOpenMode;
+    e.writable = writing;
+    HFILE h = handles::add(e);
+    if (h == handles::INVALID) {
+        ::close(fd);
+        if (action == FILE_CREATED) {
+            paths::FolderChange change(r.hostPath);
+            if (::unlink(r.hostPath.c_str()) == 0) change.commit(false);
+            drives::release(m, r.drive, r.hostPath, cbFile);
+        }
+        return ERROR_TOO_MANY_OPEN_FILES;
+    }
+    *phf = h;
+    *pulAction = action;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosClose(HFILE hFile) {
+    threads::checkpoint();
+    return handles::close(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+extern "C" APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
+    threads::checkpoint();
+    if (!pcbActual || (!pBuffer && cbRead)) return ERROR_INVALID_PARAMETER;
+    *pcbActual = 0;
+    handles::Entry e;
+    if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    if (e.kind == handles::Kind::Device || e.kind == handles::Kind::PipeWrite) return ERROR_ACCESS_DENIED;
+    if (e.kind == handles::Kind::File && (e.openMode & 0x7) == OPEN_ACCESS_WRITEONLY) return ERROR_ACCESS_DENIED;
+    char* out = static_cast<char*>(pBuffer);
+    if (e.kind != handles::Kind::File) {
+        // Pipes and standard handles give what is there (waiting for at least
+        // one byte); a pipe whose writers are all closed gives 0 bytes.
+        ssize_t r;
+        do {
+            r = ::read(e.fd, out, cbRead);
+        } while (r < 0 && errno == EINTR);
+        int err = errno;
+        threads::checkpoint();
+        if (r < 0) return fs::fromErrno(err);
+        *pcbActual = static_cast<ULONG>(r);
+        return NO_ERROR;
+    }
+    ULONG done = 0;
+    while (done < cbRead) {
+        ssize_t r = ::read(e.fd, out + done, cbRead - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            *pcbActual = done;
+            return fs::fromErrno(errno);
+        }
+        if (r == 0) break;
+        done += static_cast<ULONG>(r);
+    }
+    *pcbActual = done;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, PULONG pcbActual) {
+    threads::checkpoint();
+    if (!pcbActual || (!pBuffer && cbWrite)) return ERROR_INVALID_PARAMETER;
+    *pcbActual = 0;
+    handles::Entry e;
+    if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    if (e.kind == handles::Kind::Device || e.kind == handles::Kind::PipeRead) return ERROR_ACCESS_DENIED;
+    const char* in = static_cast<const char*>(pBuffer);
+    size_t done = 0;
+    if (e.kind != handles::Kind::File) {
+        int err = writeAll(e.fd, in, cbWrite, done, true);
+        *pcbActual = static_cast<ULONG>(done);
+        return err ? fs::fromErrno(err) : NO_ERROR;
+    }
+    if (!e.writable) return ERROR_ACCESS_DENIED;
+    if (cbWrite == 0) return NO_ERROR;
+    struct stat st;
+    if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
+    off_t pos = ::lseek(e.fd, 0, SEEK_CUR);
+    if (pos < 0) return fs::fromErrno(errno);
+    uint64_t end = static_cast<uint64_t>(pos) + cbWrite, size = static_cast<uint64_t>(st.st_size);
+    uint64_t growth = end > size ? end - size : 0;
+    MachineConfig m = currentMachine();
+    if (APIRET rc = drives::reserve(m, e.drive, e.hostPath, growth)) return rc;
+    int err = writeAll(e.fd, in, cbWrite, done, false);
+    if (err) {
+        // The host ran out of room (or failed) part way: take the partial
+        // write back, so a failed write leaves the file as it was in length.
+        if (growth && ::ftruncate(e.fd, st.st_size) != 0) {}
+        ::lseek(e.fd, pos, SEEK_SET);
+        drives::release(m, e.drive, e.hostPath, growth);
+        return fs::fromErrno(err);
+    }
+    *pcbActual = cbWrite;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
+    threads::checkpoint();
+    handles::Entry e;
+    if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    if (e.fd < 0 || e.kind == handles::Kind::PipeRead || e.kind == handles::Kind::PipeWrite) return ERROR_SEEK_ON_DEVICE;
+    if (method > FILE_END) return ERROR_INVALID_FUNCTION;
+    off_t base = 0;
+    if (method == FILE_CURRENT) {
+        base = ::lseek(e.fd, 0, SEEK_CUR);
+    } else if (method == FILE_END) {
+        struct stat st;
+        base = ::fstat(e.fd, &st) == 0 ? st.st_size : -1;
+    }
+    if (base < 0) return errno == ESPIPE ? ERROR_SEEK_ON_DEVICE : fs::fromErrno(errno);
+    long long target = static_cast<long long>(base) + ib;
+    if (target < 0) return ERROR_NEGATIVE_SEEK;
+    if (target > 0xFFFFFFFFll) return ERROR_INVALID_PARAMETER;
+    if (::lseek(e.fd, static_cast<off_t>(target), SEEK_SET) < 0)
+        return errno == ESPIPE ? ERROR_SEEK_ON_DEVICE : fs::fromErrno(errno);
+    if (ibActual) *ibActual = static_cast<ULONG>(target);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosSetFileSize(HFILE hFile, ULONG cbSize) {
+    threads::checkpoint();
+    handles::Entry e;
+    if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    if (e.kind != handles::Kind::File || !e.writable) return ERROR_ACCESS_DENIED;
+    struct stat st;
+    if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
+    uint64_t old = static_cast<uint64_t>(st.st_size);
+    uint64_t growth = cbSize > old ? cbSize - old : 0;
+    MachineConfig m = currentMachine();
+    if (APIRET rc = drives::reserve(m, e.drive, e.hostPath, growth)) return rc;
+    if (::ftruncate(e.fd, cbSize) != 0) {
+        int err = errno;
+        drives::release(m, e.drive, e.hostPath, growth);
+        return fs::fromErrno(err);
+    }
+    if (old > cbSize) drives::release(m, e.drive, e.hostPath, old - cbSize);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf) {
+    threads::checkpoint();
+    handles::Entry e;
+    if (!handles::get(hf, e) || e.fd < 0) return ERROR_INVALID_HANDLE;
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (!pInfo) return ERROR_INVALID_PARAMETER;
+    if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    struct stat st;
+    if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
+    FILESTATUS3 info;
+    fs::fillStatus(st, baseName(e.hostPath), info);
+    std::memcpy(pInfo, &info, sizeof info);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf) {
+    threads::checkpoint();
+    if (!pszPathName || !pInfo) return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    paths::Resolved r = paths::resolve(pszPathName);
+    if (r.error) return r.error;
+    if (!r.exists) return ERROR_FILE_NOT_FOUND;
+    struct stat st;
+    if (::stat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
+    FILESTATUS3 info;
+    fs::fillStatus(st, r.hostPath == r.root ? std::string() : baseName(r.hostPath), info);
+    std::memcpy(pInfo, &info, sizeof info);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
+    threads::checkpoint();
+    if (!pszSource || !pszTarget) return ERROR_INVALID_PARAMETER;
+    if (option & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_APPEND | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
+    MachineConfig m = currentMachine();
+    paths::Resolved rs = paths::resolve(m, pszSource);
+    if (rs.error) return rs.error;
+    if (!rs.exists) return ERROR_FILE_NOT_FOUND;
+    paths::Resolved rt = paths::resolve(m, pszTarget);
+    if (rt.error) return rt.error;
+    return rs.isDir ? copyTree(m, rs, rt, option) : copyFile(m, rs, rt, option);
+}
+
+extern "C" APIRET APIENTRY DosDelete(PCSZ pszFile) {
+    threads::checkpoint();
+    if (!pszFile) return ERROR_INVALID_PARAMETER;
+    MachineConfig m = currentMachine();
+    paths::Resolved r = paths::resolve(m, pszFile);
+    if (r.error) return r.error;
+    if (!r.exists) return ERROR_FILE_NOT_FOUND;
+    if (r.isDir) return ERROR_ACCESS_DENIED;
+    struct stat st;
+    if (::lstat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
+    if (!S_ISLNK(st.st_mode) && readOnlyMode(st)) return ERROR_ACCESS_DENIED;
+    paths::FolderChange change(r.hostPath);
+    if (::unlink(r.hostPath.c_str()) != 0) return fs::fromErrno(errno);
+    change.commit(false);
+    if (S_ISREG(st.st_mode)) drives::release(m, r.drive, r.hostPath, static_cast<uint64_t>(st.st_size));
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
+    (void)peaop2;
+    threads::checkpoint();
+    if (!pszDirName) return ERROR_INVALID_PARAMETER;
+    paths::Resolved r = paths::resolve(pszDirName);
+    if (r.error) return r.error;
+    if (r.exists || r.reserved) return ERROR_ACCESS_DENIED;
+    paths::FolderChange change(r.hostPath);
+    if (::mkdir(r.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
+    change.commit(true);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
+    threads::checkpoint();
+    if (!pszDir) return ERROR_INVALID_PARAMETER;
+    paths::Resolved r = paths::resolve(pszDir);
+    if (r.error) return r.error;
+    if (!r.exists) return ERROR_PATH_NOT_FOUND;
+    if (!r.isDir || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
+    struct stat st;
+    if (::lstat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
+    if (S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
+    paths::FolderChange change(r.hostPath);
+    if (::rmdir(r.hostPath.c_str()) != 0) {
+        int err = errno;
+        return err == EEXIST ? ERROR_DIR_NOT_EMPTY : fs::fromErrno(err);
+    }
+    change.commit(false);
+    return NO_ERROR;
+}

@@ -1,0 +1,249 @@
+// Searches: DosFindFirst, DosFindNext, DosFindClose.
+//
+// A search lists one folder, taken whole when the search begins. Entries come
+// in name order without regard to letter case (then by bytes), so a listing
+// is the same on every host file system; a folder other than a drive's root
+// lists "." and ".." first. A name matches its pattern case-insensitively
+// with * and ?; a trailing ".*" also matches names without a dot.
+//
+// Attribute matching: an entry is found when its hidden, system and
+// directory attributes are all among those asked for, so FILE_NORMAL finds
+// plain files only and FILE_DIRECTORY finds folders and files alike.
+#include "control/drives.h"
+#include "control/fs.h"
+#include "control/machine.h"
+#include "control/paths.h"
+#include "control/threads.h"
+
+#include <zel/dos.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace zel {
+namespace {
+
+struct Found {
+    std::string name;
+    FILESTATUS3 status;
+};
+
+struct Search {
+    std::vector<Found> entries;
+    size_t next = 0;
+};
+
+constexpr size_t MAX_SEARCHES = 1024;
+constexpr HDIR FIRST_CREATED = 2;  // 1 is HDIR_SYSTEM
+
+std::mutex searchLock;
+std::map<HDIR, Search> searches;
+HDIR nextHandle = FIRST_CREATED;
+
+constexpr size_t NAME_OFFSET = offsetof(FILEFINDBUF3, achName);
+static_assert(NAME_OFFSET == 29, "FILEFINDBUF3 packs its name at byte 29");
+
+size_t entrySize(const Found& f) { return (NAME_OFFSET + f.name.size() + 1 + 3) & ~static_cast<size_t>(3); }
+
+bool matchesAttributes(ULONG attr, ULONG wanted) {
+    ULONG strict = attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY);
+    return (strict & ~wanted) == 0;
+}
+
+std::string realPathOf(const std::string& p) {
+    char* r = ::realpath(p.c_str(), nullptr);
+    if (!r) return "";
+    std::string out = r;
+    std::free(r);
+    return out;
+}
+
+bool insideReal(const std::string& real, const std::string& rootReal) {
+    if (real.empty()) return false;
+    if (real == rootReal || rootReal == "/") return true;
+    return real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
+           real[rootReal.size()] == '/';
+}
+
+// Lists the folder `dir` (host path) for `pattern`; the entries of the
+// search in their order.
+std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted) {
+    std::vector<Found> out;
+    bool atRoot = dir.hostPath == dir.root;
+    std::string rootReal = realPathOf(dir.root);
+    auto consider = [&](const std::string& name, const struct stat& st) {
+        if (name.size() > 255) return;
+        if (!fs::matchPattern(pattern, name)) return;
+        Found f;
+        f.name = name;
+        fs::fillStatus(st, name, f.status);
+        if (!matchesAttributes(f.status.attrFile, wanted)) return;
+        out.push_back(std::move(f));
+    };
+
+    struct stat st;
+    if (!atRoot) {
+        if (::stat(dir.hostPath.c_str(), &st) == 0) consider(".", st);
+        std::string parent = dir.hostPath.substr(0, dir.hostPath.rfind('/'));
+        if (::stat(parent.c_str(), &st) == 0) consider("..", st);
+    }
+    size_t dots = out.size();
+
+    std::vector<std::string> names;
+    if (DIR* dp = ::opendir(dir.hostPath.c_str())) {
+        while (dirent* e = ::readdir(dp)) {
+            std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (atRoot && fs::sameName(n, LABEL_FILE)) continue;
+            names.emplace_back(n);
+        }
+        ::closedir(dp);
+    }
+    for (const std::string& n : names) {
+        std::string host = dir.hostPath + "/" + n;
+        if (::lstat(host.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode) && (!insideReal(realPathOf(host), rootReal) || ::stat(host.c_str(), &st) != 0))
+            continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        consider(n, st);
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(),
+              [](const Found& a, const Found& b) { return fs::nameLess(a.name, b.name); });
+    return out;
+}
+
+// Copies entries from the search into the buffer: as many as the count and
+// the buffer allow, each 4-byte aligned, chained by oNextEntryOffset.
+APIRET fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
+    ULONG max = *pcount;
+    *pcount = 0;
+    if (s.next >= s.entries.size()) return ERROR_NO_MORE_FILES;
+    if (NAME_OFFSET + s.entries[s.next].name.size() + 1 > cb) return ERROR_BUFFER_OVERFLOW;
+    char* out = static_cast<char*>(buf);
+    size_t used = 0, lastAt = 0;
+    ULONG n = 0;
+    while (n < max && s.next < s.entries.size()) {
+        const Found& f = s.entries[s.next];
+        size_t size = entrySize(f);
+        size_t exact = NAME_OFFSET + f.name.size() + 1;
+        // The last entry need not carry its alignment padding.
+        if (used + exact > cb) break;
+        char* at = out + used;
+        std::memset(at, 0, std::min(size, cb - used));
+        ULONG zero = 0;
+        std::memcpy(at, &zero, sizeof zero);
+        std::memcpy(at + offsetof(FILEFINDBUF3, fdateCreation), &f.status.fdateCreation, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, ftimeCreation), &f.status.ftimeCreation, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, fdateLastAccess), &f.status.fdateLastAccess, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, ftimeLastAccess), &f.status.ftimeLastAccess, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, fdateLastWrite), &f.status.fdateLastWrite, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, ftimeLastWrite), &f.status.ftimeLastWrite, 2);
+        std::memcpy(at + offsetof(FILEFINDBUF3, cbFile), &f.status.cbFile, 4);
+        std::memcpy(at + offsetof(FILEFINDBUF3, cbFileAlloc), &f.status.cbFileAlloc, 4);
+        std::memcpy(at + offsetof(FILEFINDBUF3, attrFile), &f.status.attrFile, 4);
+        at[offsetof(FILEFINDBUF3, cchName)] = static_cast<char>(f.name.size());
+        std::memcpy(at + NAME_OFFSET, f.name.c_str(), f.name.size() + 1);
+        if (n > 0) {
+            ULONG offset = static_cast<ULONG>(used - lastAt);
+            std::memcpy(out + lastAt, &offset, sizeof offset);
+        }
+        lastAt = used;
+        used += size;
+        ++n;
+        ++s.next;
+    }
+    *pcount = n;
+    return NO_ERROR;
+}
+
+}  // namespace
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                                        PULONG pcFileNames, ULONG ulInfoLevel) {
+    threads::checkpoint();
+    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (*pcFileNames == 0) return ERROR_INVALID_PARAMETER;
+    HDIR wantedHandle = *phdir;
+    if (wantedHandle != HDIR_CREATE && wantedHandle != HDIR_SYSTEM) {
+        std::lock_guard<std::mutex> g(searchLock);
+        if (!searches.count(wantedHandle)) return ERROR_INVALID_HANDLE;
+    }
+
+    // The folder part is an ordinary path; the last component is the pattern.
+    std::string_view spec = pszFileSpec;
+    if (spec.size() > 259) return ERROR_FILENAME_EXCED_RANGE;
+    size_t cut = spec.find_last_of("\\/");
+    std::string folder, pattern;
+    if (cut != std::string_view::npos) {
+        folder = std::string(spec.substr(0, cut + 1));
+        pattern = std::string(spec.substr(cut + 1));
+    } else if (spec.size() >= 2 && spec[1] == ':') {
+        folder = std::string(spec.substr(0, 2));
+        pattern = std::string(spec.substr(2));
+    } else {
+        pattern = std::string(spec);
+    }
+    if (pattern.empty()) return ERROR_NO_MORE_FILES;
+    for (unsigned char c : pattern)
+        if (c < 0x20 || c == '<' || c == '>' || c == '|' || c == '"' || c == ':') return ERROR_INVALID_NAME;
+    if (pattern.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
+
+    paths::Resolved dir = paths::resolve(folder.empty() ? std::string_view(".") : std::string_view(folder));
+    if (dir.error) return dir.error;
+    if (!dir.exists || !dir.isDir) return ERROR_PATH_NOT_FOUND;
+
+    Search s;
+    s.entries = listFolder(dir, pattern, flAttribute);
+    ULONG count = *pcFileNames;
+    APIRET rc = fill(s, pfindbuf, cbBuf, &count);
+    std::lock_guard<std::mutex> g(searchLock);
+    if (rc) {
+        // A search that finds nothing holds no handle; one begun again on a
+        // handle in use ends the old search there.
+        if (wantedHandle != HDIR_CREATE) searches.erase(wantedHandle);
+        *pcFileNames = 0;
+        return rc;
+    }
+    HDIR h = wantedHandle;
+    if (h == HDIR_CREATE) {
+        if (searches.size() >= MAX_SEARCHES) return ERROR_NO_MORE_SEARCH_HANDLES;
+        while (nextHandle < FIRST_CREATED || nextHandle == HDIR_CREATE || searches.count(nextHandle)) {
+            ++nextHandle;
+            if (nextHandle < FIRST_CREATED || nextHandle == HDIR_CREATE) nextHandle = FIRST_CREATED;
+        }
+        h = nextHandle++;
+    }
+    searches[h] = std::move(s);
+    *phdir = h;
+    *pcFileNames = count;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames) {
+    threads::checkpoint();
+    if (!pfindbuf || !pcFilenames) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(searchLock);
+    auto it = searches.find(hDir);
+    if (it == searches.end()) return ERROR_INVALID_HANDLE;
+    if (*pcFilenames == 0) return ERROR_INVALID_PARAMETER;
+    return fill(it->second, pfindbuf, cbfindbuf, pcFilenames);
+}
+
+extern "C" APIRET APIENTRY DosFindClose(HDIR hDir) {
+    threads::checkpoint();
+    std::lock_guard<std::mutex> g(searchLock);
+    return searches.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}

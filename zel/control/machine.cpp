@@ -1,0 +1,396 @@
+// The machine file: reading, writing, and the machine attached to this process.
+#include "control/machine.h"
+
+#include "control/drives.h"
+
+#include <ini.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace zel {
+namespace {
+
+std::string absoluteFolder(const std::string& folder) {
+    std::string out = folder;
+    if (out.empty() || out[0] != '/') {
+        char buf[4096];
+        if (::getcwd(buf, sizeof buf)) out = std::string(buf) + (out.empty() ? "" : "/" + out);
+    }
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::string against(const std::string& base, const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::string p = path;
+    if (p.rfind("./", 0) == 0) p = p.substr(2);
+    return base + "/" + p;
+}
+
+bool parseNumber(std::string_view text, uint64_t max, uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        uint64_t d = static_cast<uint64_t>(c - '0');
+        if (v > (max - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+// A value may stand in double quotes (needed for a decimal separator such as
+// ';' that the INI reader would otherwise take for a comment).
+std::string unquoted(const char* value) {
+    std::string v = value ? value : "";
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+struct Parse {
+    MachineConfig config;
+    std::string message;  // the first error, without file and line
+    int errorLine = 0;
+    int line = 0;         // the line inih is at (counted by the handler's caller)
+    int bootLine = 0;
+    std::array<int, 26> driveLine{};   // first line of each drive section
+    std::array<bool, 26> kindGiven{};
+};
+
+bool fail(Parse& p, std::string message) {
+    if (p.message.empty()) p.message = std::move(message);
+    return false;
+}
+
+bool systemKey(Parse& p, std::string_view name, const std::string& value) {
+    MachineConfig& m = p.config;
+    uint64_t n = 0;
+    if (name == "version") {
+        if (!parseNumber(value, 255, n) || n == 0) return fail(p, "version must be a number from 1 to 255, not \"" + value + "\"");
+        m.version = static_cast<int>(n);
+    } else if (name == "minor") {
+        if (!parseNumber(value, 255, n)) return fail(p, "minor must be a number from 0 to 255, not \"" + value + "\"");
+        m.minor = static_cast<int>(n);
+    } else if (name == "boot") {
+        if (value.size() != 1 || !isLetter(value[0])) return fail(p, "boot must be a drive letter, not \"" + value + "\"");
+        m.boot = upperLetter(value[0]);
+        p.bootLine = p.line;
+    } else if (name == "decimal") {
+        if (value.size() != 1) return fail(p, "decimal must be one character, not \"" + value + "\"");
+        m.decimal = value[0];
+    } else if (name == "screen") {
+        size_t x = value.find_first_of("xX");
+        uint64_t w = 0, h = 0;
+        if (x == std::string::npos || !parseNumber(std::string_view(value).substr(0, x), 16384, w) ||
+            !parseNumber(std::string_view(value).substr(x + 1), 16384, h) || w < 64 || h < 64)
+            return fail(p, "screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + value + "\"");
+        m.screenWidth = static_cast<int>(w);
+        m.screenHeight = static_cast<int>(h);
+    } else {
+        return fail(p, "unknown key \"" + std::string(name) + "\" in [system]");
+    }
+    return true;
+}
+
+bool driveKey(Parse& p, int d, std::string_view name, const std::string& value) {
+    DriveConfig& dc = p.config.drives[d];
+    char letter = static_cast<char>('A' + d);
+    if (p.driveLine[d] == 0) p.driveLine[d] = p.line;
+    uint64_t n = 0;
+    if (name == "kind") {
+        if (value == "fixed") dc.kind = DriveKind::Fixed;
+        else if (value == "diskette") dc.kind = DriveKind::Diskette;
+        else return fail(p, "kind must be fixed or diskette, not \"" + value + "\"");
+        p.kindGiven[d] = true;
+    } else if (name == "folder") {
+        if (value.empty()) return fail(p, "folder of drive " + std::string(1, letter) + " is empty");
+        dc.folder = value;
+    } else if (name == "capacity") {
+        if (!parseNumber(value, UINT64_MAX, n) || n == 0)
+            return fail(p, "capacity must be a positive number of bytes, not \"" + value + "\"");
+        dc.capacity = n;
+    } else if (name == "size") {
+        if (value == "35") dc.disketteSize = 35;
+        else if (value == "525") dc.disketteSize = 525;
+        else return fail(p, "diskette size must be 35 or 525, not \"" + value + "\"");
+    } else if (name == "diskette") {
+        dc.diskette = value;
+    } else {
+        return fail(p, "unknown key \"" + std::string(name) + "\" in [drive " + std::string(1, letter) + "]");
+    }
+    return true;
+}
+
+int handler(void* user, const char* section, const char* name, const char* rawValue) {
+    Parse& p = *static_cast<Parse*>(user);
+    std::string_view sec = section ? section : "";
+    std::string_view key = name ? name : "";
+    std::string value = unquoted(rawValue);
+    if (sec == "system") return systemKey(p, key, value) ? 1 : 0;
+    if (sec == "shelf") {
+        if (key != "disk") return fail(p, "unknown key \"" + std::string(key) + "\" in [shelf]") ? 1 : 0;
+        if (!value.empty()) p.config.shelf.push_back(value);
+        return 1;
+    }
+    if (sec.rfind("drive ", 0) == 0) {
+        std::string_view letter = sec.substr(6);
+        while (!letter.empty() && letter.front() == ' ') letter.remove_prefix(1);
+        if (letter.size() != 1 || !isLetter(letter[0]))
+            return fail(p, "[" + std::string(sec) + "]: a drive section must name one drive letter A to Z") ? 1 : 0;
+        return driveKey(p, upperLetter(letter[0]) - 'A', key, value) ? 1 : 0;
+    }
+    if (sec.empty()) return fail(p, "\"" + std::string(key) + "\" stands before any section") ? 1 : 0;
+    return fail(p, "unknown section [" + std::string(sec) + "]") ? 1 : 0;
+}
+
+// inih reports the line of the first error it meets; the handler does not
+// learn the line number itself, so it is counted here from the stream.
+struct LineReader {
+    FILE* file;
+    Parse* parse;
+};
+
+char* readLine(char* str, int num, void* stream) {
+    LineReader& r = *static_cast<LineReader*>(stream);
+    char* got = std::fgets(str, num, r.file);
+    if (got) ++r.parse->line;
+    return got;
+}
+
+// ----- the attached machine -----
+
+struct FileStamp {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return valid == o.valid && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs &&
+               ctimeNs == o.ctimeNs;
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp s;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.valid = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+std::mutex attachedLock;
+bool attached = false;
+MachineConfig attachedConfig;
+FileStamp attachedStamp;
+
+std::string machineFile(const std::string& folder) { return folder + "/" + MACHINE_FILE; }
+
+// A folder under the machine folder is written relative to it, so the
+// machine folder can be moved as a whole.
+std::string relativeTo(const std::string& base, const std::string& path) {
+    if (path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/')
+        return path.substr(base.size() + 1);
+    return path;
+}
+
+std::string iniValue(const std::string& v) {
+    // Quote what the reader would otherwise cut or trim.
+    bool quote = v.empty() ? false
+                           : (v.front() == ' ' || v.back() == ' ' || v.find(';') != std::string::npos ||
+                              v.find('#') != std::string::npos || v.front() == '"');
+    return quote ? "\"" + v + "\"" : v;
+}
+
+}  // namespace
+
+std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::string& error) {
+    std::string folder = absoluteFolder(folderIn);
+    std::string file = machineFile(folder);
+    FILE* f = std::fopen(file.c_str(), "re");
+    if (!f) {
+        error = file + ": cannot be read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    Parse p;
+    p.config.folder = folder;
+    LineReader reader{f, &p};
+    int rc = ini_parse_stream(readLine, &reader, handler, &p);
+    std::fclose(f);
+    if (rc != 0) {
+        if (rc < 0) {
+            error = file + ": cannot be read";
+        } else {
+            error = file + ":" + std::to_string(rc) + ": " +
+                    (p.message.empty() ? std::string("not a line of the form key = value or [section]") : p.message);
+        }
+        return std::nullopt;
+    }
+
+    MachineConfig& m = p.config;
+    for (int d = 0; d < 26; ++d) {
+        DriveConfig& dc = m.drives[d];
+        std::string at = file + ":" + std::to_string(p.driveLine[d]) + ": ";
+        std::string letter(1, static_cast<char>('A' + d));
+        if (p.driveLine[d] == 0) continue;
+        if (!p.kindGiven[d]) {
+            error = at + "drive " + letter + " has no kind (fixed or diskette)";
+            return std::nullopt;
+        }
+        if (dc.kind == DriveKind::Fixed) {
+            if (dc.folder.empty()) dc.folder = "drives/" + letter;
+            dc.folder = against(folder, dc.folder);
+            if (!dc.diskette.empty()) {
+                error = at + "drive " + letter + " is fixed and cannot hold a diskette";
+                return std::nullopt;
+            }
+        } else {
+            if (!dc.folder.empty()) {
+                error = at + "drive " + letter + " is a diskette drive; its diskette is given by diskette =, not folder =";
+                return std::nullopt;
+            }
+            if (dc.capacity != 0) {
+                error = at + "drive " + letter + " is a diskette drive; its capacity follows from its size";
+                return std::nullopt;
+            }
+            if (!dc.diskette.empty()) dc.diskette = against(folder, dc.diskette);
+        }
+    }
+    for (std::string& disk : m.shelf) disk = against(folder, disk);
+    const DriveConfig& boot = m.drives[m.boot - 'A'];
+    if (boot.kind != DriveKind::Fixed) {
+        error = file + (p.bootLine ? ":" + std::to_string(p.bootLine) : std::string()) + ": boot drive " +
+                std::string(1, m.boot) + " is not a fixed drive of the machine";
+        return std::nullopt;
+    }
+    return m;
+}
+
+bool saveMachine(const MachineConfig& m, std::string& error) {
+    std::string folder = absoluteFolder(m.folder);
+    std::string text;
+    text += "[system]\n";
+    text += "version = " + std::to_string(m.version) + "\n";
+    text += "minor = " + std::to_string(m.minor) + "\n";
+    text += "boot = " + std::string(1, m.boot) + "\n";
+    text += "decimal = " + iniValue(std::string(1, m.decimal)) + "\n";
+    text += "screen = " + std::to_string(m.screenWidth) + "x" + std::to_string(m.screenHeight) + "\n";
+    for (int d = 0; d < 26; ++d) {
+        const DriveConfig& dc = m.drives[d];
+        if (dc.kind == DriveKind::None) continue;
+        text += "\n[drive " + std::string(1, static_cast<char>('A' + d)) + "]\n";
+        if (dc.kind == DriveKind::Fixed) {
+            text += "kind = fixed\n";
+            text += "folder = " + iniValue(relativeTo(folder, against(folder, dc.folder))) + "\n";
+            if (dc.capacity) text += "capacity = " + std::to_string(dc.capacity) + "\n";
+        } else {
+            text += "kind = diskette\n";
+            text += "size = " + std::to_string(dc.disketteSize == 525 ? 525 : 35) + "\n";
+            text += "diskette = " + iniValue(dc.diskette.empty() ? "" : against(folder, dc.diskette)) + "\n";
+        }
+    }
+    if (!m.shelf.empty()) {
+        text += "\n[shelf]\n";
+        for (const std::string& disk : m.shelf) text += "disk = " + iniValue(against(folder, disk)) + "\n";
+    }
+
+    std::string file = machineFile(folder);
+    std::string temp = file + ".tmp." + std::to_string(::getpid());
+    FILE* f = std::fopen(temp.c_str(), "we");
+    if (!f) {
+        error = temp + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(::fileno(f)) == 0) && ok;
+    int saved = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        error = temp + ": cannot be written: " + std::strerror(saved ? saved : errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        error = file + ": cannot be replaced: " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool attachMachine(const std::string& folderIn, std::string& error) {
+    std::string folder = absoluteFolder(folderIn);
+    FileStamp stamp = stampOf(machineFile(folder));
+    auto loaded = loadMachine(folder, error);
+    if (!loaded) return false;
+    {
+        std::lock_guard<std::mutex> g(attachedLock);
+        attachedConfig = std::move(*loaded);
+        attachedStamp = stamp;
+        attached = true;
+    }
+    drives::forgetUsage();
+    return true;
+}
+
+void detachMachine() {
+    {
+        std::lock_guard<std::mutex> g(attachedLock);
+        attached = false;
+        attachedConfig = MachineConfig{};
+        attachedStamp = FileStamp{};
+    }
+    drives::forgetUsage();
+}
+
+bool machineAttached() {
+    std::lock_guard<std::mutex> g(attachedLock);
+    return attached;
+}
+
+MachineConfig currentMachine() {
+    std::unique_lock<std::mutex> g(attachedLock);
+    if (!attached) return MachineConfig{};
+    std::string file = machineFile(attachedConfig.folder);
+    FileStamp now = stampOf(file);
+    if (now.valid && !(now == attachedStamp)) {
+        // The stamp is taken before reading, so a change made while the file
+        // is being read is seen on the next call.
+        std::string error;
+        auto loaded = loadMachine(attachedConfig.folder, error);
+        // A file that fails to load (half edited by hand, say) leaves the
+        // last good configuration in force; the next change is tried again.
+        if (loaded) attachedConfig = std::move(*loaded);
+        attachedStamp = now;
+    }
+    return attachedConfig;
+}
+
+std::string driveRoot(const MachineConfig& m, int d) {
+    if (d < 0 || d >= 26) return "";
+    const DriveConfig& dc = m.drives[d];
+    switch (dc.kind) {
+        case DriveKind::Fixed: return dc.folder;
+        case DriveKind::Diskette: return dc.diskette;
+        default: return "";
+    }
+}
+
+}  // namespace zel

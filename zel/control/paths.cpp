@@ -1,0 +1,282 @@
+// ZEL paths onto host paths: drive, case-insensitive lookup, confinement.
+#include "control/paths.h"
+
+#include "control/drives.h"
+#include "control/fs.h"
+#include "control/machine.h"
+
+#include <zel/dos.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace zel::paths {
+namespace {
+
+constexpr size_t MAX_PATH_CHARS = 259;
+constexpr size_t MAX_NAME_CHARS = 255;
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool validNameChar(unsigned char c) {
+    if (c < 0x20) return false;
+    switch (c) {
+        case '<': case '>': case '|': case '"': case ':': case '*': case '?': return false;
+        default: return true;
+    }
+}
+
+std::string realPath(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return "";
+    std::string out = r;
+    std::free(r);
+    return out;
+}
+
+bool within(const std::string& path, const std::string& rootReal) {
+    if (path == rootReal) return true;
+    if (rootReal == "/") return !path.empty() && path[0] == '/';
+    return path.size() > rootReal.size() && path.compare(0, rootReal.size(), rootReal) == 0 &&
+           path[rootReal.size()] == '/';
+}
+
+FolderStamp stampOf(const std::string& folder) {
+    FolderStamp s;
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return s;
+    s.valid = true;
+    s.ino = st.st_ino;
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+long long nowNs() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+constexpr long long RACY_NS = 2000000000LL;  // coarser than any host clock tick of a folder time
+constexpr size_t MAX_CACHED_FOLDERS = 256;
+
+// A folder's names by their folded spelling; each folded key lists the
+// host spellings in byte order.
+struct Listing {
+    FolderStamp stamp;
+    bool trusted = false;
+    std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+std::mutex cacheLock;
+std::unordered_map<std::string, Listing> cache;
+
+std::string folded(std::string_view n) {
+    std::string f(n);
+    for (char& c : f) c = fs::fold(c);
+    return f;
+}
+
+// The host spelling of `name` in `folder` that differs at most in letter
+// case (the smallest in byte order when several do); false when none does.
+bool findFolded(const std::string& folder, const std::string& name, std::string& hostName) {
+    FolderStamp now = stampOf(folder);
+    if (!now.valid) return false;
+    std::string key = folded(name);
+    std::lock_guard<std::mutex> g(cacheLock);
+    auto it = cache.find(folder);
+    if (it == cache.end() || !it->second.trusted || !(it->second.stamp == now)) {
+        Listing l;
+        l.stamp = now;
+        DIR* dp = ::opendir(folder.c_str());
+        if (!dp) return false;
+        while (dirent* e = ::readdir(dp)) {
+            std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            l.names[folded(n)].emplace_back(n);
+        }
+        ::closedir(dp);
+        for (auto& [k, v] : l.names) std::sort(v.begin(), v.end());
+        l.trusted = nowNs() - now.mtimeNs > RACY_NS;
+        if (cache.size() >= MAX_CACHED_FOLDERS) cache.clear();
+        it = cache.insert_or_assign(folder, std::move(l)).first;
+    }
+    auto hit = it->second.names.find(key);
+    if (hit == it->second.names.end() || hit->second.empty()) return false;
+    hostName = hit->second.front();
+    return true;
+}
+
+enum class Lookup { Missing, Found, Hidden };
+
+// Finds `name` in host folder `dir`: the exact spelling first, then any
+// spelling that differs only in letter case. A symbolic link is taken only
+// when it leads to something inside the drive.
+Lookup lookup(const std::string& dir, const std::string& name, bool atRoot, const std::string& rootReal,
+              std::string& hostName) {
+    if (atRoot && fs::sameName(name, LABEL_FILE)) {
+        hostName = name;
+        return Lookup::Hidden;
+    }
+    struct stat st;
+    bool found = false;
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
+        hostName = name;
+        found = true;
+    } else if (findFolded(dir, name, hostName)) {
+        found = ::lstat((dir + "/" + hostName).c_str(), &st) == 0;
+    }
+    if (!found) return Lookup::Missing;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target = realPath(dir + "/" + hostName);
+        if (target.empty() || !within(target, rootReal)) return Lookup::Hidden;
+    }
+    return Lookup::Found;
+}
+
+}  // namespace
+
+Resolved resolve(std::string_view zelPath) { return resolve(currentMachine(), zelPath); }
+
+Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
+    Resolved r;
+    if (zelPath.size() > MAX_PATH_CHARS) {
+        r.error = ERROR_FILENAME_EXCED_RANGE;
+        return r;
+    }
+    std::string_view rest = zelPath;
+    int d = m.boot - 'A';
+    if (rest.size() >= 2 && rest[1] == ':') {
+        if (!isLetter(rest[0])) {
+            r.error = ERROR_INVALID_DRIVE;
+            return r;
+        }
+        d = fs::fold(rest[0]) - 'A';
+        rest.remove_prefix(2);
+    }
+    r.drive = d;
+    if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) {
+        r.error = ERROR_INVALID_DRIVE;
+        return r;
+    }
+
+    // Components by name: "." stays, ".." goes up but never above the root.
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = rest.find_first_of("\\/", i);
+        if (j == std::string_view::npos) j = rest.size();
+        std::string_view part = rest.substr(i, j - i);
+        i = j + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        for (unsigned char c : part) {
+            if (!validNameChar(c)) {
+                r.error = ERROR_INVALID_NAME;
+                return r;
+            }
+        }
+        if (part.size() > MAX_NAME_CHARS) {
+            r.error = ERROR_FILENAME_EXCED_RANGE;
+            return r;
+        }
+        parts.emplace_back(part);
+    }
+    r.zelPath = std::string(1, static_cast<char>('A' + d)) + ":\\";
+    for (size_t k = 0; k < parts.size(); ++k) r.zelPath += (k ? "\\" : "") + parts[k];
+    if (r.zelPath.size() > MAX_PATH_CHARS) {
+        r.error = ERROR_FILENAME_EXCED_RANGE;
+        return r;
+    }
+
+    r.root = driveRoot(m, d);
+    struct stat st;
+    if (r.root.empty() || ::stat(r.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        r.error = drives::notReady(d);
+        return r;
+    }
+    std::string rootReal = realPath(r.root);
+    if (rootReal.empty()) {
+        r.error = drives::notReady(d);
+        return r;
+    }
+
+    std::string dir = r.root;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        bool last = k + 1 == parts.size();
+        std::string hostName;
+        Lookup found = lookup(dir, parts[k], k == 0, rootReal, hostName);
+        if (!last) {
+            if (found != Lookup::Found || ::stat((dir + "/" + hostName).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                r.error = ERROR_PATH_NOT_FOUND;
+                return r;
+            }
+            dir += "/" + hostName;
+            continue;
+        }
+        r.hostPath = dir + "/" + (found == Lookup::Missing ? parts[k] : hostName);
+        if (found == Lookup::Found && ::stat(r.hostPath.c_str(), &st) == 0) {
+            r.exists = true;
+            r.isDir = S_ISDIR(st.st_mode);
+        } else {
+            r.reserved = found != Lookup::Missing;
+        }
+    }
+    if (parts.empty()) {
+        r.hostPath = r.root;
+        r.exists = true;
+        r.isDir = true;
+    }
+    return r;
+}
+
+FolderChange::FolderChange(const std::string& hostPath) {
+    size_t cut = hostPath.rfind('/');
+    folder_ = cut == std::string::npos ? std::string(".") : hostPath.substr(0, cut ? cut : 1);
+    name_ = cut == std::string::npos ? hostPath : hostPath.substr(cut + 1);
+    before_ = stampOf(folder_);
+}
+
+void FolderChange::commit(bool exists) {
+    committed_ = true;
+    FolderStamp after = stampOf(folder_);
+    std::lock_guard<std::mutex> g(cacheLock);
+    auto it = cache.find(folder_);
+    if (it == cache.end()) return;
+    Listing& l = it->second;
+    if (!before_.valid || !after.valid || !(l.stamp == before_)) {
+        // Something else changed the folder too: read it again next time.
+        cache.erase(it);
+        return;
+    }
+    std::vector<std::string>& spellings = l.names[folded(name_)];
+    auto at = std::lower_bound(spellings.begin(), spellings.end(), name_);
+    bool present = at != spellings.end() && *at == name_;
+    if (exists && !present) spellings.insert(at, name_);
+    if (!exists && present) spellings.erase(at);
+    l.stamp = after;
+    l.trusted = true;
+}
+
+FolderChange::~FolderChange() {
+    if (committed_) return;
+    // A change that did not complete may still have touched the folder.
+    std::lock_guard<std::mutex> g(cacheLock);
+    cache.erase(folder_);
+}
+
+}  // namespace zel::paths

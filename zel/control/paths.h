@@ -1,0 +1,90 @@
+// ZEL paths onto host paths.
+//
+// "D:\DIR\File.txt" names a file on drive D. Components are matched without
+// regard to letter case; "." and ".." are resolved by name and never climb
+// above the drive's root; a forward slash counts as a separator. A host
+// symbolic link whose target lies outside the drive's root is treated as
+// absent, and so is the volume-label file at a drive's root.
+//
+// Wildcard characters (* and ?) are not part of a name: only DosFindFirst
+// reads them, in its last component. A path of more than 259 characters, or
+// a component of more than 255, gives ERROR_FILENAME_EXCED_RANGE.
+//
+// An answer of ERROR_NOT_READY is also reported as a hard error when the
+// process has them enabled (DosError), as every call on that drive would.
+#ifndef ZEL_CONTROL_PATHS_H
+#define ZEL_CONTROL_PATHS_H
+
+#include <zel/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace zel {
+struct MachineConfig;
+}
+
+namespace zel::paths {
+
+struct Resolved {
+    APIRET error = 0;      // 0, or why the path cannot be used (3, 15, 21, 123, 206 ...)
+    int drive = -1;        // 0 = A
+    std::string root;      // host folder of the drive's root
+    std::string hostPath;  // host path of the named file or folder
+    std::string zelPath;   // the normalised ZEL path ("D:\DIR\FILE.TXT" as given, cleaned)
+    bool exists = false;   // the last component exists
+    bool isDir = false;    // ... and is a folder
+    bool reserved = false; // the last component is absent to ZEL programs but
+                           // taken on the host (the label file, a link that
+                           // leads outside the drive, a dangling link): it
+                           // cannot be created either
+};
+
+// Resolves a ZEL path. Every folder of the path must exist (otherwise
+// ERROR_PATH_NOT_FOUND); the last component may be missing, in which case
+// hostPath names it in the letter case given and exists is false. A drive
+// that is not on the machine gives ERROR_INVALID_DRIVE, an empty diskette
+// drive ERROR_NOT_READY. A path without a drive names the current disk.
+Resolved resolve(std::string_view zelPath);
+// The same on a given snapshot of the machine (one call that resolves
+// several paths sees one configuration).
+Resolved resolve(const MachineConfig& machine, std::string_view zelPath);
+
+// Case-insensitive lookups of names a folder does not hold by their exact
+// spelling read the folder; this process keeps what it read, per folder, as
+// long as the folder's stamp (inode, size, change and modification times)
+// is unchanged. A listing read while the folder was changing (modified less
+// than two seconds before) is read again next time, since a change within
+// the same clock tick would leave the stamp as it was. Changes this process
+// makes itself keep the listing current: each one is made inside a
+// FolderChange, which updates the listing when nothing else changed the
+// folder since the change began, and forgets it otherwise. (What this does
+// not see: another process adding a name to the same folder within the same
+// clock tick as one of this process's own changes. One program writes a
+// folder at a time on a machine, so the listing stays right in practice.)
+struct FolderStamp {
+    bool valid = false;
+    unsigned long long ino = 0, size = 0;
+    long long mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+class FolderChange {
+public:
+    // For a change of the entry at hostPath (its folder and name).
+    explicit FolderChange(const std::string& hostPath);
+    ~FolderChange();
+    FolderChange(const FolderChange&) = delete;
+    FolderChange& operator=(const FolderChange&) = delete;
+    // The entry now exists (added) or no longer does.
+    void commit(bool exists);
+
+private:
+    std::string folder_, name_;
+    FolderStamp before_;
+    bool committed_ = false;
+};
+
+}  // namespace zel::paths
+
+#endif

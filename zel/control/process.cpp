@@ -1,0 +1,412 @@
+// Child processes: DosExecPgm, DosWaitChild, DosKillProcess.
+//
+// A ZEL program file is a host executable. It is started directly with
+// posix_spawn, never through a shell: argument 0 is the argument block's
+// program name, the argument string is split at blanks into the further
+// arguments, and no text of either is interpreted. The child's descriptors
+// 0, 1 and 2 are this process's handles 0, 1 and 2 (see handles.h); every
+// other descriptor is closed in the child.
+//
+// The table of children holds every process started here that has not been
+// waited for. A child is reaped only under the table's lock, and a kill
+// checks the table under the same lock, so a process id is never signalled
+// after the host could have reused it.
+#include "handles.h"
+#include "machine.h"
+#include "paths.h"
+#include "threads.h"
+#include "transcript.h"
+
+#include <zel/dos.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using zel::threads::checkpoint;
+
+struct Children {
+    std::mutex lock;
+    // pid -> started with EXEC_SYNC (its own DosExecPgm waits for it; a
+    // wait for "any child" leaves it alone).
+    std::map<pid_t, bool> started;
+};
+
+Children& children() {
+    static Children* c = new Children;  // never destroyed
+    return *c;
+}
+
+void sleepMs(long ms) {
+    struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+void decode(int status, RESULTCODES& rc) {
+    if (WIFEXITED(status)) {
+        rc.codeTerminate = TC_EXIT;
+        rc.codeResult = static_cast<ULONG>(WEXITSTATUS(status));
+        return;
+    }
+    rc.codeResult = 0;
+    int sig = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+    switch (sig) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGILL:
+        case SIGFPE: rc.codeTerminate = TC_TRAP; break;
+        case SIGABRT: rc.codeTerminate = TC_EXCEPTION; break;
+        default: rc.codeTerminate = TC_KILLPROCESS; break;
+    }
+}
+
+enum class Reap { Running, Ended, Gone };
+
+// With the table locked: collects pid if it has ended.
+Reap reapLocked(Children& c, pid_t pid, int& status) {
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return Reap::Running;
+    c.started.erase(pid);
+    return r == pid ? Reap::Ended : Reap::Gone;  // Gone: collected behind our back
+}
+
+// Blocks until pid (or, with pid -1, some child) has ended, without
+// collecting it.
+void awaitEnd(pid_t pid) {
+    siginfo_t si;
+    std::memset(&si, 0, sizeof si);
+    int rc;
+    do {
+        rc = ::waitid(pid > 0 ? P_PID : P_ALL, pid > 0 ? static_cast<id_t>(pid) : 0, &si,
+                      WEXITED | WNOWAIT);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return;  // nothing to wait for: the caller looks again
+    if (pid > 0) return;
+    // An ended child that this wait may not collect (one that some other
+    // part of the host process started, or one whose EXEC_SYNC start is
+    // collecting it) answers every wait at once: pause instead of spinning.
+    bool mine = false;
+    {
+        Children& c = children();
+        std::lock_guard<std::mutex> g(c.lock);
+        auto it = c.started.find(si.si_pid);
+        mine = it != c.started.end() && !it->second;
+    }
+    if (!mine) sleepMs(20);
+}
+
+// Waits for one child, as DosWaitChild does. pid 0: any child not started
+// synchronously.
+APIRET waitChild(pid_t pid, bool wait, RESULTCODES& res, pid_t& which) {
+    Children& c = children();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(c.lock);
+            std::vector<pid_t> candidates;
+            if (pid != 0) {
+                if (!c.started.count(pid)) return ERROR_INVALID_PROCID;
+                candidates.push_back(pid);
+            } else {
+                for (auto& [p, sync] : c.started)
+                    if (!sync) candidates.push_back(p);
+                if (candidates.empty()) return ERROR_WAIT_NO_CHILDREN;
+            }
+            for (pid_t p : candidates) {
+                int status = 0;
+                Reap r = reapLocked(c, p, status);
+                if (r == Reap::Running) continue;
+                if (r == Reap::Gone) {
+                    if (pid != 0) return ERROR_WAIT_NO_CHILDREN;
+                    continue;
+                }
+                decode(status, res);
+                which = p;
+                return NO_ERROR;
+            }
+        }
+        if (!wait) return ERROR_CHILD_NOT_COMPLETE;
+        awaitEnd(pid != 0 ? pid : -1);
+    }
+}
+
+// The ids of every process whose parent is in `of`, read from /proc.
+std::vector<pid_t> childrenOf(const std::set<pid_t>& of) {
+    std::vector<pid_t> out;
+    DIR* d = ::opendir("/proc");
+    if (!d) return out;
+    while (struct dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        long p = std::strtol(e->d_name, &end, 10);
+        if (p <= 0 || !end || *end) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", p);
+        int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buf[512];
+        ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        buf[n] = 0;
+        // "pid (name) state ppid ...": the name may hold anything, even ')'.
+        char* close = std::strrchr(buf, ')');
+        if (!close) continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(close + 1, " %c %ld", &state, &ppid) != 2) continue;
+        if (of.count(static_cast<pid_t>(ppid))) out.push_back(static_cast<pid_t>(p));
+    }
+    ::closedir(d);
+    return out;
+}
+
+// Kills pid and all its descendants. Each process found is stopped first, so
+// none can start new ones while the tree is collected; then all are killed.
+void killTree(pid_t root) {
+    std::set<pid_t> tree{root};
+    ::kill(root, SIGSTOP);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (pid_t p : childrenOf(tree)) {
+            if (tree.insert(p).second) {
+                ::kill(p, SIGSTOP);
+                grown = true;
+            }
+        }
+    }
+    for (pid_t p : tree) ::kill(p, SIGKILL);
+}
+
+// Splits the argument string at blanks (spaces and tabs); empty pieces vanish.
+void splitArgs(const char* s, std::vector<std::string>& out) {
+    std::string cur;
+    for (; *s; ++s) {
+        if (*s == ' ' || *s == '\t') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += *s;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+}
+
+bool isZelVariable(const char* entry) {
+    return std::strncmp(entry, "ZEL_", 4) == 0;
+}
+
+std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The child's environment: ours, or the block pEnv ("NAME=VALUE" strings,
+// an empty one at the end) with our ZEL_* variables added where it has none;
+// in both, ZEL_MACHINE names the machine this process runs on.
+std::vector<std::string> childEnvironment(PCSZ pEnv) {
+    std::vector<std::string> env;
+    std::set<std::string> names;
+    if (pEnv) {
+        for (const char* p = pEnv; *p; p += std::strlen(p) + 1) {
+            env.emplace_back(p);
+            names.insert(nameOf(env.back()));
+        }
+    }
+    for (char** e = environ; e && *e; ++e) {
+        if (pEnv && !isZelVariable(*e)) continue;
+        std::string entry(*e);
+        if (names.insert(nameOf(entry)).second) env.push_back(entry);
+    }
+    if (zel::machineAttached()) {
+        std::string folder = zel::currentMachine().folder;
+        std::string entry = std::string(zel::ZEL_MACHINE_ENV) + "=" + folder;
+        bool replaced = false;
+        for (auto& e : env) {
+            if (nameOf(e) == zel::ZEL_MACHINE_ENV) {
+                e = entry;
+                replaced = true;
+            }
+        }
+        if (!replaced) env.push_back(entry);
+    }
+    return env;
+}
+
+APIRET spawnError(int err) {
+    switch (err) {
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case ENOEXEC:
+        case EISDIR:
+        case ELIBBAD: return ERROR_BAD_EXE_FORMAT;
+        case ENOMEM:
+        case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
+        case E2BIG: return ERROR_INVALID_PARAMETER;
+        case ETXTBSY: return ERROR_SHARING_VIOLATION;
+        default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// Starts the host file; returns 0 and the pid, or a host errno.
+int spawn(const std::string& file, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, pid_t& pid) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    for (int n = 0; n < 3; ++n) {
+        int fd = zel::handles::standardFd(n);
+        // A closed standard handle reaches the child as the null device, so
+        // that the child's next open cannot land on 0, 1 or 2 and catch
+        // output meant for the terminal.
+        if (fd >= 0)
+            posix_spawn_file_actions_adddup2(&fa, fd, n);
+        else
+            posix_spawn_file_actions_addopen(&fa, n, "/dev/null", n == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, deflt;
+    sigemptyset(&none);
+    sigemptyset(&deflt);
+    // The runtime ignores SIGPIPE; a child starts with every signal at its
+    // default and none blocked, whatever the starting thread had.
+    sigaddset(&deflt, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &deflt);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    int rc = 0;
+    // A program file that was just copied may still be open for writing in
+    // a child of another thread that has not reached its exec yet.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        rc = posix_spawn(&pid, file.c_str(), &fa, &attr, argv.data(), envp.data());
+        if (rc != ETXTBSY) break;
+        sleepMs(10);
+    }
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc;
+}
+
+}  // namespace
+
+extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg,
+                                      PCSZ pEnv, PRESULTCODES pRes, PCSZ pName) {
+    checkpoint();
+    if (!pName || !pRes) return ERROR_INVALID_PARAMETER;
+    if (execFlag != EXEC_SYNC && execFlag != EXEC_ASYNC && execFlag != EXEC_ASYNCRESULT)
+        return ERROR_INVALID_FUNCTION;
+
+    std::vector<std::string> args;
+    const char* argString = "";
+    if (pArg) {
+        args.emplace_back(pArg);
+        argString = pArg + std::strlen(pArg) + 1;
+    }
+    if (args.empty() || args[0].empty()) {
+        args.assign(1, pName);
+    }
+    splitArgs(argString, args);
+
+    zel::transcript::line("exec " + zel::transcript::quote(pName) + " " +
+                          zel::transcript::quote(argString));
+
+    auto fail = [&](APIRET rc) {
+        if (pObjname && cbObjname > 0) {
+            size_t n = std::min(std::strlen(pName), static_cast<size_t>(cbObjname) - 1);
+            std::memcpy(pObjname, pName, n);
+            pObjname[n] = 0;
+        }
+        return rc;
+    };
+
+    zel::paths::Resolved where = zel::paths::resolve(pName);
+    if (where.error) return fail(where.error);
+    if (!where.exists) return fail(ERROR_FILE_NOT_FOUND);
+    if (where.isDir) return fail(ERROR_ACCESS_DENIED);
+    struct stat st;
+    if (::stat(where.hostPath.c_str(), &st) != 0) return fail(ERROR_FILE_NOT_FOUND);
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0) return fail(ERROR_BAD_EXE_FORMAT);
+
+    pid_t pid = 0;
+    int err = spawn(where.hostPath, args, childEnvironment(pEnv), pid);
+    if (err) return fail(spawnError(err));
+    {
+        Children& c = children();
+        std::lock_guard<std::mutex> g(c.lock);
+        c.started[pid] = execFlag == EXEC_SYNC;
+    }
+
+    if (execFlag != EXEC_SYNC) {
+        pRes->codeTerminate = static_cast<ULONG>(pid);
+        pRes->codeResult = 0;
+        return NO_ERROR;
+    }
+    pid_t which = 0;
+    RESULTCODES res{};
+    APIRET rc = waitChild(pid, true, res, which);
+    checkpoint();
+    if (rc) return rc;
+    *pRes = res;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid,
+                                        PID pid) {
+    checkpoint();
+    // DCWA_PROCESSTREE waits for the child itself as DCWA_PROCESS does: its
+    // descendants are not this process's children.
+    if (action > DCWA_PROCESSTREE || option > DCWW_NOWAIT) return ERROR_INVALID_PARAMETER;
+    if (pid > 0x7FFFFFFFu) return ERROR_INVALID_PROCID;
+    RESULTCODES res{};
+    pid_t which = 0;
+    APIRET rc = waitChild(static_cast<pid_t>(pid), option == DCWW_WAIT, res, which);
+    checkpoint();
+    if (rc) return rc;
+    if (pres) *pres = res;
+    if (ppid) *ppid = static_cast<PID>(which);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosKillProcess(ULONG action, PID pid) {
+    checkpoint();
+    if (action != DKP_PROCESS && action != DKP_PROCESSTREE) return ERROR_INVALID_PARAMETER;
+    if (pid == 0 || pid > 0x7FFFFFFFu) return ERROR_INVALID_PROCID;
+    Children& c = children();
+    std::lock_guard<std::mutex> g(c.lock);
+    if (!c.started.count(static_cast<pid_t>(pid))) return ERROR_INVALID_PROCID;
+    if (action == DKP_PROCESSTREE)
+        killTree(static_cast<pid_t>(pid));
+    else
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return NO_ERROR;
+}

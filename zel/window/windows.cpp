@@ -1,0 +1,918 @@
+// Windows: classes, creation and destruction, the tree, position and size,
+// visibility, enabling, focus and activation, texts, window words, system
+// values, alarms, the switch list, and presentation spaces.
+#include "control/machine.h"
+#include "control/threads.h"
+#include "control/transcript.h"
+#include "graphics/font.h"
+#include "internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace zel::win {
+
+State& S() {
+    static State* s = [] {
+        auto* st = new State;  // never destroyed, see internal.h
+        auto d = std::make_shared<Window>();
+        d->h = HWND_DESKTOP;
+        d->kind = Kind::Desktop;
+        d->style = WS_VISIBLE;
+        st->windows[HWND_DESKTOP] = d;
+        st->startMs = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count());
+        return st;
+    }();
+    return *s;
+}
+
+Window* find(HWND h) {
+    auto& ws = S().windows;
+    auto it = ws.find(h);
+    if (it == ws.end() || it->second->destroyed) return nullptr;
+    return it->second.get();
+}
+
+WindowPtr findPtr(HWND h) {
+    auto& ws = S().windows;
+    auto it = ws.find(h);
+    if (it == ws.end() || it->second->destroyed) return nullptr;
+    return it->second;
+}
+
+Window* desktop() { return S().windows[HWND_DESKTOP].get(); }
+
+LONG screenWidth() {
+    static LONG cx = [] {
+        if (zel::machineAttached()) return static_cast<LONG>(zel::currentMachine().screenWidth);
+        return LONG(640);
+    }();
+    return cx;
+}
+
+LONG screenHeight() {
+    static LONG cy = [] {
+        if (zel::machineAttached()) return static_cast<LONG>(zel::currentMachine().screenHeight);
+        return LONG(480);
+    }();
+    return cy;
+}
+
+void screenOrigin(const Window* w, LONG& x, LONG& y) {
+    x = 0;
+    y = 0;
+    while (w && w->kind != Kind::Desktop) {
+        x += w->x;
+        y += w->y;
+        w = find(w->parent);
+    }
+}
+
+bool visibleChain(const Window* w) {
+    while (w && w->kind != Kind::Desktop) {
+        if (!(w->style & WS_VISIBLE)) return false;
+        w = find(w->parent);
+    }
+    return w != nullptr;
+}
+
+bool enabledChain(const Window* w) {
+    while (w && w->kind != Kind::Desktop) {
+        if (w->style & WS_DISABLED) return false;
+        w = find(w->parent);
+    }
+    return w != nullptr;
+}
+
+Window* topLevelOf(Window* w) {
+    while (w && w->kind != Kind::Desktop) {
+        if (w->parent == HWND_DESKTOP) return w;
+        w = find(w->parent);
+    }
+    return nullptr;
+}
+
+bool isDescendant(const Window* w, HWND ancestor) {
+    while (w) {
+        if (w->h == ancestor) return true;
+        if (w->kind == Kind::Desktop) return false;
+        w = find(w->parent);
+    }
+    return false;
+}
+
+namespace {
+
+HWND hitIn(Window* w, LONG x, LONG y) {
+    // x, y relative to w
+    for (HWND c : w->children) {
+        Window* cw = find(c);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        if (x >= cw->x && x < cw->x + cw->cx && y >= cw->y && y < cw->y + cw->cy)
+            return hitIn(cw, x - cw->x, y - cw->y);
+    }
+    return w->h;
+}
+
+}  // namespace
+
+HWND windowFromPoint(LONG x, LONG y) { return hitIn(desktop(), x, y); }
+
+std::string describeTop(const Window* w) {
+    const char* kind = w->top == TopKind::Frame    ? "frame"
+                       : w->top == TopKind::Dialog ? "dialog"
+                       : w->top == TopKind::MsgBox ? "msgbox"
+                                                   : "window";
+    return std::string(kind) + " " + std::to_string(w->id);
+}
+
+namespace {
+
+const char* className(Kind k) {
+    switch (k) {
+        case Kind::Static: return "static";
+        case Kind::Button: return "button";
+        case Kind::Combo:
+        case Kind::List: return "list";
+        case Kind::Menu: return "menu";
+        default: return "window";
+    }
+}
+
+void collect(Window* w, std::vector<Window*>& out) {
+    for (HWND c : w->children) {
+        Window* cw = find(c);
+        if (!cw) continue;
+        out.push_back(cw);
+        collect(cw, out);
+    }
+}
+
+}  // namespace
+
+// Lock held. A text line for a control of a visible dialog, message box or
+// the main frame's client.
+void transcriptTextChange(Window* w) {
+    if (!zel::transcript::enabled()) return;
+    Window* t = topLevelOf(w);
+    if (!t || t == w || t->top == TopKind::None || !visibleChain(w->parent ? find(w->parent) : w))
+        return;
+    if (t->top == TopKind::Frame) {
+        Window* p = find(w->parent);
+        if (!p || p->id != FID_CLIENT) return;
+    }
+    if (w->kind == Kind::TitleBar || w->kind == Kind::Menu || w->kind == Kind::MinMax) return;
+    std::vector<Window*> all;
+    collect(t, all);
+    bool shared = false;
+    for (Window* o : all)
+        if (o != w && o->id == w->id && o->kind != w->kind) shared = true;
+    std::string line = "text " + describeTop(t) + " ";
+    if (shared) line += std::string(className(w->kind)) + " ";
+    line += std::to_string(w->id) + " " + zel::transcript::quote(w->text);
+    zel::transcript::line(line);
+}
+
+HWND createWindow(HWND parent, const std::string& cls, const std::string& text, ULONG style,
+                  LONG x, LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id,
+                  PVOID ctlData, TopKind top, HMODULE hmod) {
+    State& s = S();
+    Queue* q = currentQueue();
+    WindowPtr w = std::make_shared<Window>();
+    {
+        Lock lk(s.m);
+        if (!q) return 0;
+        if (parent == 0) parent = HWND_DESKTOP;
+        Window* p = find(parent);
+        if (!p) return 0;
+        auto ci = s.classes.find(cls);
+        if (ci == s.classes.end()) return 0;
+        w->h = s.nextHandle++;
+        w->cls = cls;
+        w->kind = ci->second.kind;
+        w->proc = ci->second.proc;
+        w->classStyle = ci->second.style;
+        w->cbWords = ci->second.cbWords;
+        w->parent = parent;
+        w->owner = (owner == HWND_DESKTOP) ? 0 : owner;
+        w->style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
+        w->id = static_cast<USHORT>(id);
+        w->text = text;
+        w->x = x;
+        w->y = y;
+        w->cx = cx;
+        w->cy = cy;
+        w->q = q;
+        w->serial = ++s.serial;
+        w->top = top;
+        w->hmod = hmod;
+        s.windows[w->h] = w;
+        if (behind == HWND_BOTTOM)
+            p->children.push_back(w->h);
+        else if (behind == HWND_TOP || behind == 0)
+            p->children.insert(p->children.begin(), w->h);
+        else {
+            auto it = std::find(p->children.begin(), p->children.end(), behind);
+            p->children.insert(it == p->children.end() ? it : it + 1, w->h);
+        }
+    }
+    CREATESTRUCT cs{};
+    cs.pCtlData = ctlData;
+    cs.id = id;
+    cs.hwndInsertBehind = behind;
+    cs.hwndOwner = owner;
+    cs.cx = cx;
+    cs.cy = cy;
+    cs.x = x;
+    cs.y = y;
+    cs.flStyle = style;
+    cs.pszText = text.c_str();
+    cs.pszClass = cls.c_str();
+    cs.hwndParent = parent;
+    MRESULT r = callProc(w->h, WM_CREATE, MPFROMP(ctlData), MPFROMP(&cs));
+    if (r) {  // the window refused to be created
+        WinDestroyWindow(w->h);
+        return 0;
+    }
+    if (style & WS_VISIBLE) setVisible(w->h, true);
+    return w->h;
+}
+
+void setVisible(HWND h, bool show) {
+    State& s = S();
+    bool changed = false;
+    {
+        Lock lk(s.m);
+        Window* w = find(h);
+        if (!w) return;
+        bool was = (w->style & WS_VISIBLE) != 0;
+        if (was == show) return;
+        changed = true;
+        if (show) {
+            w->style |= WS_VISIBLE;
+            w->invalid = true;
+        } else {
+            w->style &= ~WS_VISIBLE;
+            if (s.focus && isDescendant(find(s.focus), h) && s.focus != h) {
+                // the focus cannot stay in a hidden window
+                HWND up = w->parent == HWND_DESKTOP ? 0 : w->parent;
+                s.focus = up;
+            }
+        }
+        if (w->parent == HWND_DESKTOP && w->top != TopKind::None && zel::transcript::enabled()) {
+            if (w->top == TopKind::MsgBox) {
+                if (show) {
+                    char style[16];
+                    std::snprintf(style, sizeof style, "0x%04X", static_cast<unsigned>(w->mbStyle));
+                    std::string body;
+                    for (HWND c : w->children) {
+                        Window* cw = find(c);
+                        if (cw && cw->kind == Kind::Static && cw->id == MSGBOX_TEXT_ID) body = cw->text;
+                    }
+                    zel::transcript::line("msgbox " + std::to_string(w->id) + " " + style + " " +
+                                          zel::transcript::quote(w->text) + " " +
+                                          zel::transcript::quote(body));
+                }
+            } else {
+                zel::transcript::line((show ? "show " : "hide ") + describeTop(w) +
+                                      (show ? " " + zel::transcript::quote(w->text) : ""));
+            }
+        }
+        s.changed.notify_all();
+    }
+    if (changed) callProc(h, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
+}
+
+void storeText(HWND h, const std::string& text) {
+    Lock lk(S().m);
+    Window* w = find(h);
+    if (!w) return;
+    if (w->text == text) return;
+    w->text = text;
+    w->invalid = true;
+    transcriptTextChange(w);
+    S().changed.notify_all();
+}
+
+std::string textOf(HWND h) {
+    Lock lk(S().m);
+    Window* w = find(h);
+    return w ? w->text : std::string();
+}
+
+void setActive(HWND h) {
+    State& s = S();
+    HWND old;
+    {
+        Lock lk(s.m);
+        Window* w = find(h);
+        Window* t = w ? topLevelOf(w) : nullptr;
+        // a pull-down belongs to the frame of the menu it drops from
+        while (t && t->kind == Kind::Menu && t->menuParent) t = topLevelOf(find(t->menuParent));
+        HWND nt = t ? t->h : 0;
+        if (nt == s.active) return;
+        old = s.active;
+        s.active = nt;
+        h = nt;
+        // a newly active window comes to the top
+        if (t) {
+            auto& ch = desktop()->children;
+            ch.erase(std::remove(ch.begin(), ch.end(), t->h), ch.end());
+            ch.insert(ch.begin(), t->h);
+        }
+    }
+    if (old) WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(h));
+    if (h) WinSendMsg(h, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
+}
+
+void setFocus(HWND h) {
+    State& s = S();
+    HWND old;
+    {
+        Lock lk(s.m);
+        if (h && !find(h)) return;
+        if (s.focus == h) return;
+        old = s.focus;
+        s.focus = h;
+    }
+    if (old) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(h), MPFROMSHORT(FALSE));
+    if (h) {
+        setActive(h);
+        WinSendMsg(h, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
+    }
+}
+
+LONG dluX(LONG v) { return v * zel::gfx::systemFont().metrics.lAveCharWidth / 4; }
+LONG dluY(LONG v) { return v * zel::gfx::systemFont().metrics.lMaxBaselineExt / 8; }
+
+bool askHelp(HWND h, SHORT mode, SHORT topic, SHORT subTopic) {
+    std::vector<PFNHELPHOOK> hooks;
+    HAB hab = 0;
+    {
+        Lock lk(S().m);
+        Window* w = find(h);
+        Queue* q = w ? w->q : currentQueue();
+        if (!q) return false;
+        hooks = q->helpHooks;
+        hab = q->hab;
+    }
+    for (auto fn : hooks)
+        if (fn(hab, mode, topic, subTopic, nullptr)) return true;
+    return false;
+}
+
+}  // namespace zel::win
+
+using namespace zel::win;
+
+namespace {
+
+void destroyTree(HWND h, std::vector<HWND>& order) {
+    Window* w = find(h);
+    if (!w) return;
+    order.push_back(h);
+    for (HWND c : w->children) destroyTree(c, order);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                               ULONG cbWindowData) {
+    zel::threads::checkpoint();
+    if (!pszClassName || !*pszClassName) return FALSE;
+    Lock lk(S().m);
+    ClassInfo ci;
+    ci.proc = pfnWndProc ? pfnWndProc : WinDefWindowProc;
+    ci.style = flStyle;
+    ci.cbWords = cbWindowData;
+    auto it = S().classes.find(pszClassName);
+    if (it != S().classes.end() && it->second.kind != Kind::Generic) return FALSE;  // system class
+    S().classes[pszClassName] = ci;
+    return TRUE;
+}
+
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
+                              LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind,
+                              ULONG id, PVOID pCtlData, PVOID) {
+    zel::threads::checkpoint();
+    if (!pszClass) return 0;
+    return createWindow(hwndParent, pszClass, pszName ? pszName : "", flStyle, x, y, cx, cy,
+                        hwndOwner, hwndInsertBehind, id, pCtlData);
+}
+
+BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
+    zel::threads::checkpoint();
+    State& s = S();
+    std::vector<HWND> order;
+    {
+        Lock lk(s.m);
+        Window* w = find(hwnd);
+        if (!w || w->kind == Kind::Desktop) return FALSE;
+        if (w->q != currentQueue()) return FALSE;  // only the window's own thread
+        destroyTree(hwnd, order);
+        // windows it owns go with it (pull-downs, dialogs it opened)
+        for (auto& [h, o] : s.windows)
+            if (!o->destroyed && o->owner == hwnd && o->parent == HWND_DESKTOP &&
+                std::find(order.begin(), order.end(), h) == order.end() && o->q == w->q)
+                destroyTree(h, order);
+    }
+    for (HWND h : order) {
+        Lock lk(s.m);
+        Window* w = find(h);
+        if (w && w->parent == HWND_DESKTOP && (w->style & WS_VISIBLE)) {
+            lk.unlock();
+            setVisible(h, false);
+        }
+    }
+    for (HWND h : order) callProc(h, WM_DESTROY, nullptr, nullptr);
+    Lock lk(s.m);
+    for (HWND h : order) {
+        Window* w = find(h);
+        if (!w) continue;
+        if (Window* p = find(w->parent)) {
+            auto& ch = p->children;
+            ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());
+        }
+        w->destroyed = true;
+        if (s.focus == h) s.focus = 0;
+        if (s.active == h) s.active = 0;
+        if (s.openMenu == h) s.openMenu = 0;
+        if (s.capture == h) s.capture = 0;
+    }
+    for (HWND h : order) s.windows.erase(h);
+    s.changed.notify_all();
+    return TRUE;
+}
+
+BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return find(hwnd) ? TRUE : FALSE;
+}
+
+HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* p = find(hwndParent);
+    if (!p) return 0;
+    Window* best = nullptr;
+    for (HWND c : p->children) {
+        Window* w = find(c);
+        if (w && w->id == id && (!best || w->serial < best->serial)) best = w;
+    }
+    return best ? best->h : 0;
+}
+
+HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (cmd) {
+        case QW_OWNER: return w->owner;
+        case QW_PARENT: return w->parent;
+        case QW_TOP:
+        case QW_BOTTOM:
+            if (w->children.empty()) return 0;
+            return cmd == QW_TOP ? w->children.front() : w->children.back();
+        case QW_NEXT:
+        case QW_PREV: {
+            Window* p = find(w->parent);
+            if (!p) return 0;
+            auto it = std::find(p->children.begin(), p->children.end(), hwnd);
+            if (it == p->children.end()) return 0;
+            if (cmd == QW_NEXT) return (it + 1 == p->children.end()) ? 0 : *(it + 1);
+            return it == p->children.begin() ? 0 : *(it - 1);
+        }
+    }
+    return 0;
+}
+
+BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    Window* np = find(hwndNewParent ? hwndNewParent : HWND_DESKTOP);
+    if (!w || !np || w->kind == Kind::Desktop || isDescendant(np, hwnd)) return FALSE;
+    if (Window* p = find(w->parent)) {
+        auto& ch = p->children;
+        ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
+    }
+    w->parent = np->h;
+    np->children.insert(np->children.begin(), hwnd);
+    return TRUE;
+}
+
+BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    w->owner = hwndNewOwner == HWND_DESKTOP ? 0 : hwndNewOwner;
+    return TRUE;
+}
+
+BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                              ULONG fl) {
+    zel::threads::checkpoint();
+    State& s = S();
+    bool sized = false, moved = false;
+    LONG ocx = 0, ocy = 0;
+    {
+        Lock lk(s.m);
+        Window* w = find(hwnd);
+        if (!w || w->kind == Kind::Desktop) return FALSE;
+        if ((fl & SWP_SIZE) && (cx != w->cx || cy != w->cy)) {
+            ocx = w->cx;
+            ocy = w->cy;
+            w->cx = cx;
+            w->cy = cy;
+            sized = true;
+        }
+        if ((fl & SWP_MOVE) && (x != w->x || y != w->y)) {
+            w->x = x;
+            w->y = y;
+            moved = true;
+        }
+        if (fl & SWP_ZORDER) {
+            Window* p = find(w->parent);
+            if (p) {
+                auto& ch = p->children;
+                ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
+                if (hwndInsertBehind == HWND_BOTTOM)
+                    ch.push_back(hwnd);
+                else if (hwndInsertBehind == HWND_TOP || !hwndInsertBehind)
+                    ch.insert(ch.begin(), hwnd);
+                else {
+                    auto it = std::find(ch.begin(), ch.end(), hwndInsertBehind);
+                    ch.insert(it == ch.end() ? it : it + 1, hwnd);
+                }
+            }
+        }
+        if (sized || moved) {
+            w->invalid = true;
+            if (Window* p = find(w->parent)) p->invalid = true;
+        }
+    }
+    if (sized) {
+        layoutFrame(hwnd);
+        WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(ocx, ocy), MPFROM2SHORT(cx, cy));
+    }
+    if (moved) WinSendMsg(hwnd, WM_MOVE, nullptr, nullptr);
+    if (fl & SWP_SHOW) setVisible(hwnd, true);
+    if (fl & SWP_HIDE) setVisible(hwnd, false);
+    if (fl & SWP_ACTIVATE) {
+        HWND focusTo = 0;
+        {
+            Lock lk(s.m);
+            Window* w = find(hwnd);
+            if (w && !(s.focus && isDescendant(find(s.focus), hwnd))) focusTo = hwnd;
+        }
+        setActive(hwnd);
+        if (focusTo) setFocus(focusTo);
+    }
+    return TRUE;
+}
+
+BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+    zel::threads::checkpoint();
+    if (!pswp) return FALSE;
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    std::memset(pswp, 0, sizeof *pswp);
+    pswp->x = w->x;
+    pswp->y = w->y;
+    pswp->cx = w->kind == Kind::Desktop ? screenWidth() : w->cx;
+    pswp->cy = w->kind == Kind::Desktop ? screenHeight() : w->cy;
+    pswp->hwnd = hwnd;
+    pswp->fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
+    if (w->style & WS_MINIMIZED) pswp->fl |= SWP_MINIMIZE;
+    if (w->style & WS_MAXIMIZED) pswp->fl |= SWP_MAXIMIZE;
+    Window* p = find(w->parent);
+    if (p) {
+        auto it = std::find(p->children.begin(), p->children.end(), hwnd);
+        pswp->hwndInsertBehind = (it == p->children.begin() || it == p->children.end()) ? HWND_TOP : *(it - 1);
+    }
+    return TRUE;
+}
+
+BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prcl) {
+    zel::threads::checkpoint();
+    if (!prcl) return FALSE;
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    prcl->xLeft = 0;
+    prcl->yBottom = 0;
+    prcl->xRight = w->kind == Kind::Desktop ? screenWidth() : w->cx;
+    prcl->yTop = w->kind == Kind::Desktop ? screenHeight() : w->cy;
+    return TRUE;
+}
+
+BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+    zel::threads::checkpoint();
+    {
+        Lock lk(S().m);
+        if (!find(hwnd)) return FALSE;
+    }
+    setVisible(hwnd, fShow != FALSE);
+    return TRUE;
+}
+
+BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    return w && visibleChain(w) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+    zel::threads::checkpoint();
+    State& s = S();
+    {
+        Lock lk(s.m);
+        Window* w = find(hwnd);
+        if (!w || w->kind == Kind::Desktop) return FALSE;
+        bool was = !(w->style & WS_DISABLED);
+        if (was == (fEnable != FALSE)) return TRUE;
+        if (fEnable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+        w->invalid = true;
+        s.changed.notify_all();
+    }
+    WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    return TRUE;
+}
+
+BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
+    zel::threads::checkpoint();
+    {
+        Lock lk(S().m);
+        if (hwndNewFocus == HWND_DESKTOP) hwndNewFocus = 0;
+        if (hwndNewFocus && !find(hwndNewFocus)) return FALSE;
+    }
+    setFocus(hwndNewFocus);
+    return TRUE;
+}
+
+HWND APIENTRY WinQueryFocus(HWND) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return S().focus;
+}
+
+BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
+    zel::threads::checkpoint();
+    setActive(hwnd);
+    return TRUE;
+}
+
+HWND APIENTRY WinQueryActiveWindow(HWND) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return S().active;
+}
+
+// Texts travel as messages, so a window of another thread gets them on its
+// own thread.
+BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+    zel::threads::checkpoint();
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT | WPM_CCHTEXT;
+    wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
+    wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
+    {
+        Lock lk(S().m);
+        if (!find(hwnd)) return FALSE;
+    }
+    return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&wp), nullptr) ? TRUE : FALSE;
+}
+
+LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer) {
+    zel::threads::checkpoint();
+    if (!pchBuffer || cchBufferMax <= 0) return 0;
+    pchBuffer[0] = 0;
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_TEXT;
+    wp.cchText = static_cast<ULONG>(cchBufferMax);
+    wp.pszText = pchBuffer;
+    {
+        Lock lk(S().m);
+        if (!find(hwnd)) return 0;
+    }
+    WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), nullptr);
+    return static_cast<LONG>(std::strlen(pchBuffer));
+}
+
+LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+    zel::threads::checkpoint();
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_CCHTEXT;
+    {
+        Lock lk(S().m);
+        if (!find(hwnd)) return 0;
+    }
+    WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), nullptr);
+    return static_cast<LONG>(wp.cchText);
+}
+
+ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    if (index == QWL_STYLE) return w->style;
+    if (index == QWS_ID) return w->id;
+    if (index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return 0;
+    auto it = w->words.find(index);
+    return it == w->words.end() ? 0 : static_cast<ULONG>(it->second);
+}
+
+BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
+    zel::threads::checkpoint();
+    State& s = S();
+    Lock lk(s.m);
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    if (index == QWL_STYLE) {
+        w->style = ul;
+        w->invalid = true;
+        s.changed.notify_all();
+        return TRUE;
+    }
+    if (index == QWS_ID) {
+        w->id = static_cast<USHORT>(ul);
+        return TRUE;
+    }
+    if (index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return FALSE;
+    w->words[index] = ul;
+    return TRUE;
+}
+
+USHORT APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
+    return static_cast<USHORT>(WinQueryWindowULong(hwnd, index));
+}
+
+BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
+    return WinSetWindowULong(hwnd, index, us);
+}
+
+PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w || index < 0) return nullptr;
+    auto it = w->words.find(index);
+    return it == w->words.end() ? nullptr : reinterpret_cast<PVOID>(it->second);
+}
+
+BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w || index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return FALSE;
+    w->words[index] = reinterpret_cast<uint64_t>(p);
+    return TRUE;
+}
+
+LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
+    zel::threads::checkpoint();
+    switch (iSysValue) {
+        case SV_CXSCREEN: return screenWidth();
+        case SV_CYSCREEN: return screenHeight();
+        case SV_CXBORDER:
+        case SV_CYBORDER: return 1;
+        case SV_CXDLGFRAME:
+        case SV_CYDLGFRAME: return 3;
+        case SV_CXSIZEBORDER:
+        case SV_CYSIZEBORDER: return 4;
+        case SV_CYTITLEBAR: return titleBarHeight();
+        case SV_CYMENU: return menuBarHeight();
+    }
+    return 0;
+}
+
+// The sound comes with the screen; the transcript always has the line.
+BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
+    zel::threads::checkpoint();
+    const char* name = rgfType == WA_WARNING ? "WA_WARNING"
+                       : rgfType == WA_NOTE  ? "WA_NOTE"
+                       : rgfType == WA_ERROR ? "WA_ERROR"
+                                             : nullptr;
+    if (!name) return FALSE;
+    zel::transcript::line(std::string("alarm ") + name);
+    return TRUE;
+}
+
+HBITMAP APIENTRY WinGetSysBitmap(HWND, ULONG ibm) {
+    zel::threads::checkpoint();
+    if (ibm < SBMP_SYSMENU || ibm > SBMP_RESTOREBUTTON) return 0;
+    return 0x7000 + ibm;  // system bitmaps are known by number; the painter draws them
+}
+
+HSWITCH APIENTRY WinAddSwitchEntry(const SWCNTRL* pswctl) {
+    zel::threads::checkpoint();
+    if (!pswctl) return 0;
+    Lock lk(S().m);
+    HSWITCH h = S().nextSwitch++;
+    S().switchList[h] = *pswctl;
+    return h;
+}
+
+BOOL APIENTRY WinRemoveSwitchEntry(HSWITCH hsw) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return S().switchList.erase(hsw) ? TRUE : FALSE;
+}
+
+HPS APIENTRY WinGetPS(HWND hwnd) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    if (!find(hwnd)) return 0;
+    HPS h = S().nextPs++;
+    S().ps[h] = hwnd;
+    return h;
+}
+
+BOOL APIENTRY WinReleasePS(HPS hps) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return S().ps.erase(hps) ? TRUE : FALSE;
+}
+
+HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    w->invalid = false;
+    if (prclPaint) {
+        prclPaint->xLeft = 0;
+        prclPaint->yBottom = 0;
+        prclPaint->xRight = w->cx;
+        prclPaint->yTop = w->cy;
+    }
+    if (hps && S().ps.count(hps)) return hps;
+    HPS h = S().nextPs++;
+    S().ps[h] = hwnd;
+    return h;
+}
+
+BOOL APIENTRY WinEndPaint(HPS hps) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return S().ps.erase(hps) ? TRUE : FALSE;
+}
+
+// Headless there is nothing to fill; the screen's painter draws the window
+// tree itself. The call checks its presentation space like any other.
+BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    return prcl && S().ps.count(hps) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) {
+    zel::threads::checkpoint();
+    Lock lk(S().m);
+    Window* w = find(hwnd ? hwnd : HWND_DESKTOP);
+    if (!w) return FALSE;
+    w->invalid = true;
+    if (fIncludeChildren) {
+        std::vector<HWND> all;
+        destroyTree(w->h, all);  // collects the subtree
+        for (HWND h : all)
+            if (Window* c = find(h)) c->invalid = true;
+    }
+    if (w->q) w->q->cv.notify_all();
+    return TRUE;
+}
+
+BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
+    zel::threads::checkpoint();
+    {
+        Lock lk(S().m);
+        if (!S().ps.count(hps)) return FALSE;
+    }
+    if (!pfmMetrics || lMetricsLength <= 0) return FALSE;
+    const FONTMETRICS& fm = zel::gfx::systemFont().metrics;
+    std::memcpy(pfmMetrics, &fm, std::min<size_t>(sizeof fm, static_cast<size_t>(lMetricsLength)));
+    return TRUE;
+}
+
+}  // extern "C"
