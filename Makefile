@@ -5,7 +5,12 @@
 #                threaded tests under ThreadSanitizer)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
+BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
 CMAKE_FLAGS ?=
+# A test that hangs fails after this many seconds instead of holding up the
+# whole run (the sanitizer builds run several times slower).
+TEST_TIMEOUT ?= 300
 
 .PHONY: all deps build demo check check-plain check-asan check-tsan bench clean
 
@@ -24,20 +29,20 @@ demo: build
 check: check-plain check-asan check-tsan
 
 check-plain: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 check-asan: deps
-	cmake -S . -B build-asan -DZEL_SANITIZE=ON -DZEL_BENCH=OFF -DZEL_DEMO_MACHINE=$(CURDIR)/build-asan/demo/machine
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD_ASAN) -DZEL_SANITIZE=ON -DZEL_BENCH=OFF -DZEL_DEMO_MACHINE=$(abspath $(BUILD_ASAN))/demo/machine $(CMAKE_FLAGS)
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 check-tsan: deps
-	cmake -S . -B build-tsan -DZEL_TSAN=ON -DZEL_BENCH=OFF -DZEL_DEMO_MACHINE=$(CURDIR)/build-tsan/demo/machine
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L threads -j $(JOBS)
+	cmake -S . -B $(BUILD_TSAN) -DZEL_TSAN=ON -DZEL_BENCH=OFF -DZEL_DEMO_MACHINE=$(abspath $(BUILD_TSAN))/demo/machine $(CMAKE_FLAGS)
+	cmake --build $(BUILD_TSAN) -j $(JOBS)
+	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout $(TEST_TIMEOUT) -L threads -j $(JOBS)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)

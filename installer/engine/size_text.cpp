@@ -27,7 +27,7 @@ PCHAR AppendDecimal(PCHAR out, ULONG value) {
 }  // namespace
 
 PCHAR FormatSizeText(PCHAR output, LONG byteCount, BOOL withParentheses) {
-    // A byte count is never negative; one that is shows as nothing at all.
+    // A byte count is never negative; one that is counts as 0.
     ULONG bytes = byteCount < 0 ? 0 : static_cast<ULONG>(byteCount);
     ULONG whole = bytes / 1000000;
     ULONG rest = bytes % 1000000;

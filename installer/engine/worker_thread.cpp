@@ -1,16 +1,60 @@
 #include "engine/worker_thread.h"
 
+#include "engine/transfer.h"
+#include "resources/strings.h"
+#include "resources/tk32dlg.h"
 #include "shell/install_state.h"
+#include "sysconfig/edit_config_file.h"
+#include "sysconfig/read_me.h"
 
-// For now the worker only waits for its passes: the phases of a pass (the
-// transfer, the read-me, the configuration and the desktop) and the end of
-// pass message join here with the installation itself.
+namespace {
+
+BOOL AnyGroupSelected() {
+    for (ULONG g = 0; g < GROUP_COUNT; ++g)
+        if (installState.groups[g].selected) return TRUE;
+    return FALSE;
+}
+
+// Line 260 and 280 empty, string textId in line 270.
+void ShowPhase(ULONG textId) {
+    InstallState& s = installState;
+    WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE1, "");
+    WinLoadString(s.anchorBlock, NULLHANDLE, textId, TEXT_SIZE, s.workerText);
+    WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE2, s.workerText);
+    WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE3, "");
+}
+
+}  // namespace
+
+void RunWorkerPass(void) {
+    InstallState& s = installState;
+    // The previous installation has had its last pass. Checked once the
+    // pass is released, when the main thread no longer writes diskCount.
+    if (s.passNumber >= s.diskCount) s.passNumber = 0;
+    ++s.passNumber;
+    if (s.transferFiles == 1) TransferSelectedGroups();
+    if (s.passNumber == 1 && AnyGroupSelected()) PlaceReadMe();
+    if (s.passNumber == s.diskCount) {
+        ShowPhase(IDS_UPDATING_ENVIRONMENT);
+        EditConfigFile();
+        // The object file copies and the desktop objects join here, the
+        // desktop announced by string 55, once their phases exist; until
+        // then nothing claims to have run them.
+    }
+    WinPostMsg(s.statusDialog, UM_PASSDONE, MPVOID, MPVOID);
+}
+
+// The pass number lives in installState: the diskette sequence sets it to 0
+// before the first status dialog of every installation, so a new
+// installation starts at pass 1 also after one that was stopped early.
 void WorkerMain(void* unused) {
     (void)unused;
-    WinCreateMsgQueue(installState.anchorBlock, 0);
+    InstallState& s = installState;
+    WinCreateMsgQueue(s.anchorBlock, 0);
     for (;;) {
-        DosWaitEventSem(installState.workerEvent, SEM_INDEFINITE_WAIT);
+        DosWaitEventSem(s.workerEvent, SEM_INDEFINITE_WAIT);
         ULONG posts = 0;
-        DosResetEventSem(installState.workerEvent, &posts);
+        DosResetEventSem(s.workerEvent, &posts);
+        RunWorkerPass();
     }
 }

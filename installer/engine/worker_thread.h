@@ -1,9 +1,18 @@
 // The installation worker thread: started once during start-up, it works
-// in passes, one per diskette, each released by a post of workerEvent.
+// in passes, one per diskette, each released by a post of workerEvent from
+// the transfer status dialog. A pass transfers the selected groups'
+// directories (unless /T was given), places the read-me on the first pass,
+// and on the last pass (installState.passNumber == diskCount) updates the
+// configuration file. It ends every pass by posting UM_PASSDONE.
 #ifndef INSTALLER_ENGINE_WORKER_THREAD_H
 #define INSTALLER_ENGINE_WORKER_THREAD_H
 
 // The thread's entry; never returns.
 void WorkerMain(void* unused);
+
+// One pass, as WorkerMain runs it once workerEvent has been posted: counts
+// installState.passNumber up and runs the pass's phases. Exposed for the
+// tests, which run passes on a thread of their own.
+void RunWorkerPass(void);
 
 #endif

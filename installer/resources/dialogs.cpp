@@ -41,7 +41,7 @@ const DLGITEM aboutItems[] = {
     {WC_STATIC, noId, "#1", WS_VISIBLE | SS_ICON, 130, 100, 22, 16},
     {WC_STATIC, noId, "Toolkit Installation", WS_VISIBLE | SS_TEXT, 100, 80, 81, 8},
     {WC_STATIC, noId, "Version 2.0", WS_VISIBLE | SS_TEXT, 115, 65, 50, 8},
-    {WC_STATIC, noId, "Copyright (C) Zoroza Software 1992, 1993. All rights reserved.",
+    {WC_STATIC, noId, "Copyright (C) Zoroza Software 1993. All rights reserved.",
      WS_VISIBLE | SS_TEXT, 21, 40, 238, 8},
     {WC_BUTTON, DID_ABOUT_OK, "OK", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 120, 10, 38, 13},
 };

@@ -81,6 +81,11 @@ struct InstallState {
     ULONG retryAnswer;
     ULONG shutdownNeeded;
     USHORT aboutFirstTime;
+    // The worker's pass number within the current installation, counted
+    // from 1; the diskette sequence sets it to 0 before the first status
+    // dialog of every installation (also after a stopped one), while the
+    // worker waits for workerEvent.
+    USHORT passNumber;
 
     // Window-system and thread handles
     HAB anchorBlock;

@@ -3,6 +3,8 @@
 #include <zel/gpi.h>
 
 #include "dialogs/about_box.h"
+#include "dialogs/set_drives.h"
+#include "engine/install_command.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
 #include "shell/help.h"
@@ -134,8 +136,11 @@ void Command(USHORT command) {
         case IDM_ABOUT:
             WinDlgBox(HWND_DESKTOP, s.frameWindow, ABOUTBOXWNDPROC, NULLHANDLE, DLG_ABOUT, nullptr);
             break;
-        case IDM_SETDRIVES:  // the drive selection dialog is not built yet
-        case IDM_INSTALL:    // nor is the install command
+        case IDM_SETDRIVES:
+            WinDlgBox(HWND_DESKTOP, s.frameWindow, SETDRIVESWNDPROC, NULLHANDLE, DLG_SETDRIVES, nullptr);
+            break;
+        case IDM_INSTALL:
+            RunInstallCommand();
             break;
         case IDM_EXIT:
             WinPostMsg(s.frameWindow, WM_QUIT, MPVOID, MPVOID);  // the input hook asks first

@@ -222,8 +222,10 @@ APIRET transferFile(const std::string& source, const std::string& target, Buffer
     DosClose(in);
 
     // An ordinary file: the system's copy, which keeps a program file
-    // runnable. After a failed copy the target is in no known state (a copy
-    // replaces it as it goes), so it is removed rather than left half-written.
+    // runnable. A failed transfer leaves no target file, whichever way the
+    // file was stored: an unpacked file that failed half-way is removed, and
+    // so is an older copy that a failed plain copy would otherwise leave
+    // looking like a finished transfer.
     rc = DosCopy(source.c_str(), target.c_str(), DCPY_EXISTING);
     if (rc != NO_ERROR) DosDelete(target.c_str());
     return rc;

@@ -144,7 +144,6 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nmenu 210\n", "SAMPLE script: 2: menu item 210 is disabled"},
         {"wait frame 1\nwait dialog 100 0.2\n", "SAMPLE script: 2: timed out waiting for dialog 100"},
         {"wait frame 1\nexpect checked frame 1 button 0\n", "SAMPLE script: 2: frame 1 button 0 is unchecked"},
-        {"wait frame 1\nscreenshot shot.png\n", "SAMPLE script: 2: screenshot: not available yet"},
         {"wait frame 1\nfly away\n", "SAMPLE script: 2: unknown command 'fly'"},
         {"wait frame 1\nmenu 220\nclick frame 1 button 0\n", "SAMPLE script: 3: frame 1 button 0 is disabled"},
     };

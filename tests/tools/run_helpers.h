@@ -54,8 +54,9 @@ struct TempDir {
 };
 
 // Runs argv[0] (a host path) with the test's environment less its ZEL_
-// variables, plus extraEnv ("NAME=value"); in cwd when given. Standard input
-// is /dev/null; both outputs are collected.
+// variables, plus extraEnv ("NAME=value", replacing a variable of that name
+// the test's environment has); in cwd when given. Standard input is
+// /dev/null; both outputs are collected.
 inline Outcome runProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
                       const std::vector<std::string>& extraEnv = {}) {
     Outcome r;
@@ -63,9 +64,15 @@ inline Outcome runProgram(const std::vector<std::string>& argv, const std::strin
     char errName[] = "/tmp/zel-e2e-err-XXXXXX";
     int outFd = ::mkstemp(outName);
     int errFd = ::mkstemp(errName);
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ZEL_", 4) != 0) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.compare(0, 4, "ZEL_") == 0) continue;
+        bool replaced = false;
+        for (const std::string& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(entry);
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> cargv, cenv;
     std::vector<std::string> args = argv;

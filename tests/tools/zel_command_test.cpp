@@ -250,8 +250,11 @@ TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
     EXPECT_TRUE(contains(t, "PROBE start \"c:\\\\probe.exe\" \"env\" \"-T\" \"two words\"\n")) << t;
     EXPECT_TRUE(contains(t, "PROBE exit 0\n")) << t;
 
-    // Without the options: a window display, no script and no transcript.
-    Outcome plain = zel({"run", machine.string(), "--", "C:\\PROBE.EXE"});
+    // Without the options, on a host with a display: a window display, no
+    // script and no transcript (the probe opens no window, so any DISPLAY
+    // value will do).
+    Outcome plain = runProgram({ZEL_BIN, "run", machine.string(), "--", "C:\\PROBE.EXE"}, "",
+                               {"DISPLAY=:zel-test"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     EXPECT_TRUE(contains(plain.out, "ZEL_DISPLAY=sdl\n"));
     EXPECT_TRUE(contains(plain.out, "ZEL_SCRIPT=(unset)\n"));
@@ -261,9 +264,9 @@ TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
 TEST_F(ZelCommand, RunReturnsTheProgramsExitCode) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     installProbe();
-    EXPECT_EQ(zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "exit", "0"}).code, 0);
-    EXPECT_EQ(zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "exit", "7"}).code, 7);
-    Outcome killed = zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "signal", "9"});
+    EXPECT_EQ(zel({"run", machine.string(), "--headless", "--", "C:\\PROBE.EXE", "exit", "0"}).code, 0);
+    EXPECT_EQ(zel({"run", machine.string(), "--headless", "--", "C:\\PROBE.EXE", "exit", "7"}).code, 7);
+    Outcome killed = zel({"run", machine.string(), "--headless", "--", "C:\\PROBE.EXE", "signal", "9"});
     EXPECT_EQ(killed.code, 128 + 9);
     EXPECT_TRUE(contains(killed.err, "signal 9")) << killed.err;
 }
@@ -272,7 +275,7 @@ TEST_F(ZelCommand, RunWaitsForEveryDescendant) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     installProbe();
     fs::path mark = tmp.path / "grandchild-done";
-    Outcome r = zel({"run", machine.string(), "--", "C:\\PROBE.EXE", "linger", "400", mark.string()});
+    Outcome r = zel({"run", machine.string(), "--headless", "--", "C:\\PROBE.EXE", "linger", "400", mark.string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(mark)) << "zel run returned before the orphaned grandchild ended";
 }
@@ -315,16 +318,26 @@ TEST_F(ZelCommand, PackAndUnpackRoundTrip) {
     EXPECT_FALSE(fs::exists(tmp.path / "c.txt"));
 }
 
-TEST_F(ZelCommand, DemoRunsTheTransferAndCanBeRepeated) {
+TEST_F(ZelCommand, DemoRunsTheInstallerAndCanBeRepeated) {
     fs::path demo = tmp.path / "demo";
     for (int round = 0; round < 2; ++round) {
-        Outcome r = zel({"demo", demo.string()});
+        // Headless whatever the host has: the demo script drives the run.
+        Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", {"ZEL_DEMO_HEADLESS=1"});
         ASSERT_EQ(r.code, 0) << r.out << r.err;
-        EXPECT_TRUE(contains(r.out, "-A:\\SAMPLES\\HELLO.C\r\n")) << r.out;
-        EXPECT_TRUE(contains(r.out, " 5 file(s) transferred.\r\n")) << r.out;
-        EXPECT_TRUE(contains(r.out, "FERRIX exit 0")) << r.out;
-        EXPECT_FALSE(contains(r.out, "DIFFERS"));
-        EXPECT_TRUE(contains(slurp(demo / "drives/D/DEMO/HELLO.C"), "greet(\"world\")"));
+        EXPECT_TRUE(contains(r.out, "CASTOR32 show dialog 101 \"\"\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "CASTOR32 show frame 1 \"Toolkit Installation\"\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "CASTOR32 answer msgbox 600 YES\n")) << r.out;
+        EXPECT_TRUE(contains(r.out, "CASTOR32 exit 0\n")) << r.out;
+        EXPECT_TRUE(fs::exists(demo / "diskettes/DISK1/CASTOR32.EXE"));
+        EXPECT_TRUE(fs::exists(demo / "diskettes/DISK1/FERRIX.EXE"));
+        EXPECT_FALSE(fs::exists(demo / "drives/C/FERRIX.EXE"));
+        // The pictures of the run, real PNG files.
+        int pictures = 0;
+        for (const auto& entry : fs::directory_iterator(demo / "screenshots")) {
+            EXPECT_EQ(slurp(entry.path()).substr(0, 4), "\x89PNG") << entry.path();
+            ++pictures;
+        }
+        EXPECT_GE(pictures, 2);
     }
     // A folder that is not a demo machine is never replaced.
     spit(tmp.path / "mine/keep.txt", "x");

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace zeltool {
 
 inline constexpr int RUN_MACHINE_UNUSABLE = 125;
@@ -46,6 +50,13 @@ int cmdDesktop(const std::string& machine);
 int cmdDemo(const std::string& folder);
 int cmdPack(const std::string& in, const std::string& out, int level);
 int cmdUnpack(const std::string& in, const std::string& out);
+// zel disks (disks.cpp): adds the subcommand with its options; cmdDisks runs it.
+CLI::App* addDisksCommand(CLI::App& app);
+int cmdDisks();
+// Builds a set as `zel disks --format FORMAT [--unpacked UNPACKED] MEDIA OUT` does ("" for no
+// unpacked copy); prints its summary; 0 on success, else 1 after a message.
+int buildDisketteSet(const std::string& media, const std::string& out, const std::string& format,
+                     const std::string& unpacked);
 
 // ----- shared helpers -----
 

@@ -1,15 +1,24 @@
-// zel demo: a demo machine with a demo diskette, and a real run on it.
+// zel demo: the demo machine with the toolkit's whole diskette set, and a
+// real run of the installer on it.
 //
-// Until the installer exists the run is the transfer utility itself,
-// copying the diskette's samples (some of them packed) onto drive D:.
+// buildDemoMachine() makes the machine (boot C:, data drives D: and E:, a
+// 3.5-inch drive A:) and the set, diskette 1 in A: and every diskette on the
+// shelf; hostHasDisplay() decides between a window and the headless demo
+// script; runInWindow() and runHeadless() start A:\CASTOR32.EXE. Headless,
+// the script installs all three groups, swapping diskettes when asked, and
+// the files on D: and E: are then checked against the media.
 #include "commands.h"
 
 #include "control/machine.h"
-#include "packed_format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #ifndef ZEL_DEMO_MACHINE
 #define ZEL_DEMO_MACHINE "demo/machine"
@@ -20,114 +29,296 @@ namespace sfs = std::filesystem;
 namespace zeltool {
 namespace {
 
+const char* const cmd = "demo";
+
 // Marks a machine folder as made by `zel demo`, so that a later demo may
 // replace it (and never replaces anything else).
 constexpr const char* DEMO_MARK = ".zel-demo";
+constexpr const char* INSTALLER = "A:\\CASTOR32.EXE";
 
-struct Sample {
-    const char* name;
-    bool packed;
-    std::string text;
+struct DemoMachine {
+    std::string folder;
+    std::vector<std::string> diskettes;  // host folders; the first is in drive A:
+    std::string transcript;
+    std::string script;       // the headless run's demo script
+    std::string screenshots;  // folder of its pictures
+    std::string media;        // the set's files, unpacked
 };
 
-std::vector<Sample> samples() {
-    std::string table;
-    for (int i = 0; i < 4096; ++i) table += "entry " + std::to_string(i) + " = " + std::to_string(i * i % 9973) + "\r\n";
-    return {
-        {"README.TXT", false,
-         "Sample programs of the toolkit.\r\n\r\nHELLO.C prints a greeting; build it with MAKEFILE.\r\n"},
-        {"MAKEFILE", false, "HELLO.EXE: HELLO.C HELLO.H\r\n\tcc HELLO.C\r\n"},
-        {"HELLO.C", true,
-         "#include \"hello.h\"\r\n\r\nint main(void)\r\n{\r\n    greet(\"world\");\r\n    return 0;\r\n}\r\n"},
-        {"HELLO.H", true, "void greet(const char* whom);\r\n"},
-        {"TABLE.DAT", true, table},
+#ifndef ZEL_MEDIA_SOURCE
+#define ZEL_MEDIA_SOURCE "media"
+#endif
+
+// The demo machine: version 20, boot drive C:, data drives D: and E:, a
+// 3.5-inch diskette drive A:. The toolkit's whole diskette set is built from
+// the media (as `zel disks` does) into MACHINE/diskettes/DISKn, every
+// diskette goes on the machine's shelf and diskette 1 into A:. The media's
+// files, unpacked, are kept in MACHINE/media so that the run can be checked
+// against them. An older demo machine in the folder is replaced; any other
+// content is refused.
+bool buildDemoMachine(const std::string& folder, DemoMachine& demo, std::string& error) {
+    std::error_code ec;
+    if (sfs::exists(folder, ec) && !sfs::is_empty(folder, ec)) {
+        if (!sfs::exists(sfs::path(folder) / DEMO_MARK, ec)) {
+            error = folder + " exists and is not a demo machine; give a new or an empty folder";
+            return false;
+        }
+        sfs::remove_all(folder, ec);
+        if (ec) {
+            error = "cannot remove the old demo machine " + folder + ": " + ec.message();
+            return false;
+        }
+    }
+
+    NewOptions o;
+    o.machine = folder;
+    o.fixed = {"C", "D", "E"};
+    o.diskette = {"A=35"};
+    std::string summary;
+    if (!createMachine(o, error, summary)) return false;
+    if (!writeFile(folder + "/" + DEMO_MARK, "made by zel demo\n", error)) return false;
+    std::printf("zel demo: created the demo %s", summary.c_str());
+
+    std::string media = ZEL_MEDIA_SOURCE;
+    std::string set = folder + "/diskettes";
+    demo.media = folder + "/media";
+    std::printf("zel demo: building the toolkit's diskette set from %s\n", media.c_str());
+    if (buildDisketteSet(media, set, "1.44M", demo.media) != 0) {
+        error = "the diskette set cannot be built (see above)";
+        return false;
+    }
+    for (int n = 1; sfs::is_directory(set + "/DISK" + std::to_string(n), ec); ++n)
+        demo.diskettes.push_back(set + "/DISK" + std::to_string(n));
+    // Every diskette on the shelf in order, then diskette 1 into A:.
+    for (const std::string& disk : demo.diskettes)
+        if (!insertDiskette(folder, 0, disk, error)) return false;
+    if (demo.diskettes.empty() || !insertDiskette(folder, 0, demo.diskettes.front(), error)) return false;
+    std::printf("zel demo: %zu diskettes on the shelf; diskette \"ZEL TLKT 1\" (%s) in drive A:\n",
+                demo.diskettes.size(), demo.diskettes.front().c_str());
+
+    demo.folder = folder;
+    demo.transcript = folder + "/transcript.txt";
+    demo.screenshots = folder + "/screenshots";
+    return true;
+}
+
+// A window when the host has a display to show it on. ZEL_DEMO_HEADLESS
+// (any value but empty) forces the headless run, as does an empty DISPLAY.
+bool hostHasDisplay() {
+    const char* forced = std::getenv("ZEL_DEMO_HEADLESS");
+    if (forced && *forced) return false;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// A host path as a quoted text of the script robot.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Where the headless run installs each group: Sample Programs and Online
+// Information on D:, Development Tools on E:.
+constexpr char GROUP_DRIVE[3] = {'D', 'D', 'E'};
+
+// What the headless run does: the about dialog, all three groups checked,
+// their drives chosen, Install, each further diskette inserted when it is
+// asked for, the result lines, and the end with the shutdown advice.
+std::string demoScript(const DemoMachine& demo) {
+    auto shot = [&](const std::string& name) { return "screenshot " + quoted(demo.screenshots + "/" + name) + "\n"; };
+    std::string s =
+        "# zel demo: installs the three groups of the toolkit from its diskette set, swapping\n"
+        "# diskettes when asked: Sample Programs and Online Information on D:, Development\n"
+        "# Tools on E:.\n"
+        "wait dialog 101\n" +
+        shot("01-about.png") +
+        "key Enter\n"
+        "wait frame 1\n"
+        "click frame 1 button 0\n"
+        "click frame 1 button 1\n"
+        "click frame 1 button 2\n" +
+        shot("02-main-window.png") +
+        "menu 210\n"
+        "wait dialog 100\n";
+    for (int g = 0; g < 3; ++g) s += "select dialog 100 " + std::to_string(210 + g) + " \"" + GROUP_DRIVE[g] + "\"\n";
+    s += shot("03-set-drives.png") +
+         "click dialog 100 button 220\n"
+         "wait gone dialog 100\n"
+         "menu 220\n";
+    for (size_t n = 2; n <= demo.diskettes.size(); ++n) {
+        s += "wait msgbox 630 120\n";
+        if (n == 2) s += shot("04-insert-diskette-2.png");
+        s += "insert A: " + quoted(demo.diskettes[n - 1]) + "\n";
+        s += "answer Enter\n";
+    }
+    s += "wait text frame 1 12 \"- Install successful on drive E\" 120\n" + shot("05-installed.png") +
+         "menu 230\n"
+         "wait msgbox 600\n"
+         "answer Yes\n"
+         "wait msgbox 620\n" +
+         shot("06-shutdown-advice.png") + "answer Enter\n";
+    return s;
+}
+
+int runInWindow(const DemoMachine& demo) {
+    std::printf("zel demo: running  zel run %s --transcript %s -- '%s'\n"
+                "          (a window; change diskettes when asked with the diskette drive beside the screen;\n"
+                "           close the window, or choose Exit in its Options menu, to end)\n\n",
+                demo.folder.c_str(), demo.transcript.c_str(), INSTALLER);
+    RunOptions r;
+    r.machine = demo.folder;
+    r.transcript = demo.transcript;
+    r.program = INSTALLER;
+    int code = cmdRun(r);
+    std::printf("\nzel demo: CASTOR32.EXE ended with exit code %d; its transcript is %s\n", code,
+                demo.transcript.c_str());
+    return code;
+}
+
+// The demo script and the folder for its pictures, written for every demo
+// so that the headless run can be repeated by hand.
+bool writeDemoScript(DemoMachine& demo, std::string& error) {
+    demo.script = demo.folder + "/demo.script";
+    if (!writeFile(demo.script, demoScript(demo), error)) return false;
+    std::error_code ec;
+    sfs::create_directories(demo.screenshots, ec);
+    if (ec) error = demo.screenshots + ": cannot be created: " + ec.message();
+    return !ec;
+}
+
+// Where the installer puts a folder of the set: the groups it belongs to,
+// and for the four folders that are merged into one, their fixed target.
+struct Placement {
+    const char* tree;
+    int groups;         // bit g for group g
+    const char* fixed;  // every file of the tree, subfolders too, into this folder; or null
+};
+constexpr Placement PLACEMENTS[] = {
+    {"C\\SAMPLES", 1, nullptr}, {"SC", 5, nullptr},     {"ZCL\\SAMPLES", 1, nullptr}, {"ASM\\SAMPLES", 1, nullptr},
+    {"ICON", 5, nullptr},       {"DLL", 5, nullptr},    {"CARHELP", 1, "ZELHELP"},    {"QA", 2, "ZELBIN"},
+    {"QADLL", 2, "DLL"},        {"QAHELP", 2, "ZELHELP"}, {"BOOK", 2, nullptr},       {"ZELBIN", 4, nullptr},
+    {"ZELHELP", 4, nullptr},    {"ZELLIB", 4, nullptr}, {"VQMC", 4, nullptr},         {"C\\ZELH", 4, nullptr},
+    {"ASM\\ZELINC", 4, nullptr},
+};
+
+std::string withCommas(uintmax_t n) {
+    std::string s = std::to_string(n);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+
+// Checks every file of the set at the place the installer gives it (all
+// three groups selected, on the drives of GROUP_DRIVE), and prints per
+// target folder what arrived. Returns the number of files missing or
+// different.
+size_t reportPlacement(const DemoMachine& demo) {
+    std::string error;
+    auto m = zel::loadMachine(demo.folder, error);
+    if (!m) {
+        std::printf("zel demo: %s\n", error.c_str());
+        return 1;
+    }
+    struct Folder {
+        size_t files = 0;
+        uintmax_t bytes = 0;
     };
+    std::map<std::string, Folder> folders;  // "D:\ZOROZA20\C\SAMPLES" -> what arrived
+    size_t wrong = 0, checked = 0;
+    std::error_code ec;
+    auto check = [&](const sfs::path& original, char drive, const std::string& zelTarget) {
+        std::string host = zelTarget;
+        std::replace(host.begin(), host.end(), '\\', '/');
+        sfs::path installed = sfs::path(zel::driveRoot(*m, drive - 'A')) / "ZOROZA20" / host;
+        auto want = readFile(original.string());
+        auto got = readFile(installed.string());
+        ++checked;
+        if (!want || !got || *want != *got) {
+            if (++wrong <= 10)
+                std::printf("  MISSING OR DIFFERENT: %c:\\ZOROZA20\\%s\n", drive, zelTarget.c_str());
+            return;
+        }
+        std::string dir = zelTarget.substr(0, zelTarget.rfind('\\'));
+        Folder& f = folders[std::string(1, drive) + ":\\ZOROZA20\\" + dir];
+        f.files += 1;
+        f.bytes += got->size();
+    };
+    for (const Placement& p : PLACEMENTS) {
+        std::string hostTree = p.tree;
+        std::replace(hostTree.begin(), hostTree.end(), '\\', '/');
+        sfs::path root = sfs::path(demo.media) / hostTree;
+        for (auto it = sfs::recursive_directory_iterator(root, ec); !ec && it != sfs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::string rel = it->path().lexically_relative(demo.media).string();
+            std::replace(rel.begin(), rel.end(), '/', '\\');
+            for (int g = 0; g < 3; ++g) {
+                if (!(p.groups & (1 << g))) continue;
+                // The merged folders go onto the drive of Development Tools
+                // when that group is installed, as it is here.
+                if (p.fixed) check(it->path(), GROUP_DRIVE[2], std::string(p.fixed) + "\\" + it->path().filename().string());
+                else check(it->path(), GROUP_DRIVE[g], rel);
+            }
+        }
+    }
+    check(sfs::path(demo.media) / "READ.ME", GROUP_DRIVE[2], "READ.ME");
+    std::printf("\nzel demo: where the files went (checked against the media, unpacked):\n");
+    for (const auto& [dir, f] : folders)
+        std::printf("  %-30s %4zu files %12s bytes\n", dir.c_str(), f.files, withCommas(f.bytes).c_str());
+    if (wrong == 0) std::printf("  all %zu files are in place and equal to the media's\n", checked);
+    else std::printf("  %zu of %zu files are missing or different\n", wrong, checked);
+    return wrong;
+}
+
+int runHeadless(const DemoMachine& demo) {
+    std::error_code ec;
+    const std::string& script = demo.script;
+
+    std::printf("zel demo: no display; running  zel run %s --headless --script %s --transcript %s -- '%s'\n\n",
+                demo.folder.c_str(), script.c_str(), demo.transcript.c_str(), INSTALLER);
+    RunOptions r;
+    r.machine = demo.folder;
+    r.headless = true;
+    r.script = script;
+    r.transcript = demo.transcript;
+    r.program = INSTALLER;
+    int code = cmdRun(r);
+
+    std::printf("zel demo: CASTOR32.EXE ended with exit code %d. The transcript (%s), without its text lines:\n", code,
+                demo.transcript.c_str());
+    // The transcript without its control text lines (they are in the file).
+    if (auto t = readFile(demo.transcript)) {
+        std::istringstream in(*t);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find(" text ") == std::string::npos) std::printf("%s\n", line.c_str());
+    }
+    std::vector<std::string> pictures;
+    for (const auto& entry : sfs::directory_iterator(demo.screenshots, ec))
+        if (entry.path().extension() == ".png") pictures.push_back(entry.path().string());
+    std::sort(pictures.begin(), pictures.end());
+    std::printf("\nzel demo: screenshots:\n");
+    for (const std::string& p : pictures) std::printf("  %s\n", p.c_str());
+    if (pictures.empty()) std::printf("  (none)\n");
+    size_t wrong = reportPlacement(demo);
+    if (code == 0 && wrong) return complain(cmd, "the installed files do not match the diskette set");
+    return code;
 }
 
 }  // namespace
 
 int cmdDemo(const std::string& folderIn) {
-    const char* cmd = "demo";
     std::string folder = absolutePath(folderIn.empty() ? ZEL_DEMO_MACHINE : folderIn);
-    std::error_code ec;
-    if (sfs::exists(folder, ec) && !sfs::is_empty(folder, ec)) {
-        if (!sfs::exists(sfs::path(folder) / DEMO_MARK, ec))
-            return complain(cmd, folder + " exists and is not a demo machine; give a new or an empty folder");
-        sfs::remove_all(folder, ec);
-        if (ec) return complain(cmd, "cannot remove the old demo machine " + folder + ": " + ec.message());
-    }
-
-    std::string ferrix = binDir() + "/ferrix";
-    if (!sfs::is_regular_file(ferrix, ec)) return complain(cmd, ferrix + " is missing; build the project first");
-
-    NewOptions o;
-    o.machine = folder;
-    std::string error, summary;
-    if (!createMachine(o, error, summary)) return complain(cmd, error);
-    if (!writeFile(folder + "/" + DEMO_MARK, "made by zel demo\n", error)) return complain(cmd, error);
-    std::printf("zel demo: created the demo %s", summary.c_str());
-
-    // The demo diskette: the transfer utility and a folder of samples.
-    sfs::path disk = sfs::path(folder) / "diskettes" / "DEMO";
-    sfs::create_directories(disk / "SAMPLES", ec);
-    if (ec) return complain(cmd, disk.string() + ": cannot be created: " + ec.message());
-    if (!writeLabel(disk.string(), "ZEL DEMO", error)) return complain(cmd, error);
-    sfs::copy_file(ferrix, disk / "FERRIX.EXE", ec);
-    if (ec) return complain(cmd, "cannot copy " + ferrix + ": " + ec.message());
-    sfs::permissions(disk / "FERRIX.EXE",
-                     sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
-                         sfs::perms::others_read | sfs::perms::others_exec,
-                     ec);
-    std::vector<Sample> files = samples();
-    for (const Sample& s : files) {
-        std::string data = s.text;
-        if (s.packed) {
-            std::vector<uint8_t> p = zel::packed::pack(s.text.data(), s.text.size());
-            data.assign(p.begin(), p.end());
-        }
-        if (!writeFile((disk / "SAMPLES" / s.name).string(), data, error)) return complain(cmd, error);
-    }
-    if (!insertDiskette(folder, 0, disk.string(), error)) return complain(cmd, error);
-    std::printf("zel demo: diskette \"ZEL DEMO\" (%s) in drive A:, holding FERRIX.EXE and SAMPLES\\ "
-                "(%zu files, some packed)\n",
-                disk.c_str(), files.size());
-
-    // The target folder, as the installer would create it first.
-    zel::MachineConfig m;
-    if (auto loaded = zel::loadMachine(folder, error)) m = *loaded;
-    else return complain(cmd, error);
-    sfs::path target = sfs::path(zel::driveRoot(m, 'D' - 'A')) / "DEMO";
-    sfs::create_directories(target, ec);
-    if (ec) return complain(cmd, target.string() + ": cannot be created: " + ec.message());
-
-    std::string transcript = folder + "/transcript.txt";
-    std::printf("zel demo: running  zel run %s --headless --transcript %s -- "
-                "'A:\\FERRIX.EXE' 'A:\\SAMPLES\\*' 'D:\\DEMO'\n\n",
-                folder.c_str(), transcript.c_str());
-    RunOptions r;
-    r.machine = folder;
-    r.headless = true;
-    r.transcript = transcript;
-    r.program = "A:\\FERRIX.EXE";
-    r.args = {"A:\\SAMPLES\\*", "D:\\DEMO"};
-    int code = cmdRun(r);
-
-    std::printf("\nzel demo: FERRIX.EXE ended with exit code %d. The transcript (%s):\n", code,
-                transcript.c_str());
-    if (auto t = readFile(transcript)) std::fputs(t->c_str(), stdout);
-
-    std::printf("\nzel demo: drive D:\\DEMO (%s) now holds:\n", target.c_str());
-    bool allEqual = true;
-    for (const Sample& s : files) {
-        auto got = readFile((target / s.name).string());
-        bool same = got && *got == s.text;
-        allEqual = allEqual && same;
-        std::printf("  %-10s %6zu bytes  %s%s\n", s.name, got ? got->size() : 0,
-                    s.packed ? "unpacked from the packed diskette file" : "copied as it is",
-                    same ? "" : "  -- DIFFERS FROM THE SAMPLE");
-    }
-    if (code == 0 && !allEqual) return complain(cmd, "the files on D: do not match the samples");
-    return code;
+    DemoMachine demo;
+    std::string error;
+    if (!buildDemoMachine(folder, demo, error) || !writeDemoScript(demo, error)) return complain(cmd, error);
+    return hostHasDisplay() ? runInWindow(demo) : runHeadless(demo);
 }
 
 }  // namespace zeltool

@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     cUnpack->add_option("IN", unpIn, "The packed file")->required();
     cUnpack->add_option("OUT", unpOut, "The unpacked file")->required();
 
+    // zel disks
+    CLI::App* cDisks = zeltool::addDisksCommand(app);
+
     CLI11_PARSE(app, argc, argv);
 
     if (cNew->parsed()) return zeltool::cmdNew(nw);
@@ -108,5 +111,6 @@ int main(int argc, char** argv) {
     if (cDemo->parsed()) return zeltool::cmdDemo(demoFolder);
     if (cPack->parsed()) return zeltool::cmdPack(packIn, packOut, packLevel);
     if (cUnpack->parsed()) return zeltool::cmdUnpack(unpIn, unpOut);
+    if (cDisks->parsed()) return zeltool::cmdDisks();
     return 1;
 }

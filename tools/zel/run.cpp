@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -32,7 +33,17 @@ void forward(int sig) {
 // What the started program finds in its environment: ours, less every
 // ZEL_ variable this run sets (a stale script or transcript from the
 // caller's shell must not reach it).
-std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine) {
+// A host display the SDL front end can open: an X or Wayland display, or a
+// video driver named explicitly (SDL_VIDEODRIVER=offscreen, say).
+bool hostDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* s = std::getenv(v);
+        if (s && *s && !(std::strcmp(v, "SDL_VIDEODRIVER") == 0 && std::strcmp(s, "dummy") == 0)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, bool headless) {
     std::vector<std::string> env;
     const char* ours[] = {"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY="};
     for (char** e = environ; e && *e; ++e) {
@@ -43,7 +54,7 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     env.push_back("ZEL_MACHINE=" + machine);
     if (!o.transcript.empty()) env.push_back("ZEL_TRANSCRIPT=" + absolutePath(o.transcript));
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
-    env.push_back(std::string("ZEL_DISPLAY=") + (o.headless ? "headless" : "sdl"));
+    env.push_back(std::string("ZEL_DISPLAY=") + (headless ? "headless" : "sdl"));
     return env;
 }
 
@@ -106,9 +117,19 @@ int cmdRun(const RunOptions& o) {
         return RUN_CANNOT_START;
     }
 
+    // A window when there is a display and --headless is not given; without
+    // a display only a script can drive the program.
+    bool headless = o.headless || !hostDisplay();
+    if (headless && !o.headless && o.script.empty()) {
+        complain(cmd, "there is no display to show " + o.program +
+                          " in (DISPLAY is not set) and no --script to drive it; run it under a display, "
+                          "or give --script FILE (with --headless to say so)");
+        return RUN_CANNOT_START;
+    }
+
     std::vector<std::string> argv{o.program};
     argv.insert(argv.end(), o.args.begin(), o.args.end());
-    std::vector<std::string> env = childEnvironment(o, folder);
+    std::vector<std::string> env = childEnvironment(o, folder, headless);
     std::vector<char*> cargv = cStrings(argv);
     std::vector<char*> cenv = cStrings(env);
 

@@ -30,7 +30,7 @@ void setProgram(std::string_view argv0) {
     programName = programNameOf(argv0);
 }
 
-const std::string& program() {
+std::string program() {
     std::lock_guard<std::mutex> g(nameLock);
     return programName;
 }

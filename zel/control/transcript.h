@@ -15,7 +15,7 @@ inline constexpr const char* ZEL_TRANSCRIPT_ENV = "ZEL_TRANSCRIPT";
 
 // Sets the program name from a ZEL argument 0 ("A:\CASTOR32.EXE" -> CASTOR32).
 void setProgram(std::string_view argv0);
-const std::string& program();
+std::string program();
 std::string programNameOf(std::string_view argv0);
 
 // "text" with \\ \" \n \r \t and \xHH for other control and non-ASCII bytes.

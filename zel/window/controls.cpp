@@ -35,8 +35,8 @@ void click(HWND hwnd, USHORT code, bool mouse) {
         check = isCheckBox(w);
         if ((w->style & BS_PRIMARYSTYLES) == BS_AUTOCHECKBOX) {
             w->check = w->check ? 0 : 1;
-            w->invalid = true;
-            S().changed.notify_all();
+            markInvalid(w);
+            noteChange();
         }
     }
     if (!owner) return;
@@ -81,7 +81,7 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 if (msg == WM_BUTTON1DOWN || !checkBox) {
                     w->pressed = true;
                     w->hilite = true;
-                    w->invalid = true;
+                    markInvalid(w);
                 }
             }
             if (takeFocus) setFocus(hwnd);
@@ -97,7 +97,7 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 was = w->pressed;
                 w->pressed = false;
                 w->hilite = false;
-                w->invalid = true;
+                markInvalid(w);
             }
             if (was) click(hwnd, BN_CLICKED, true);
             return MRFROMSHORT(TRUE);
@@ -124,8 +124,7 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!w) return nullptr;
             USHORT old = w->check;
             w->check = SHORT1FROMMP(mp1);
-            w->invalid = true;
-            S().changed.notify_all();
+            markInvalid(w);
             return MRFROMSHORT(old);
         }
         case BM_QUERYHILITE: {
@@ -139,7 +138,7 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!w) return nullptr;
             bool old = w->hilite;
             w->hilite = SHORT1FROMMP(mp1) != 0;
-            w->invalid = true;
+            markInvalid(w);
             return MRFROMSHORT(old);
         }
         case BM_SETDEFAULT: {
@@ -150,13 +149,13 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 w->style |= BS_DEFAULT;
             else
                 w->style &= ~static_cast<ULONG>(BS_DEFAULT);
-            w->invalid = true;
+            markInvalid(w);
             return MRFROMSHORT(TRUE);
         }
         case WM_SETFOCUS:
         case WM_ENABLE: {
             Lock lk(S().m);
-            if (Window* w = find(hwnd)) w->invalid = true;
+            if (Window* w = find(hwnd)) markInvalid(w);
             return nullptr;
         }
     }

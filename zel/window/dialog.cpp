@@ -445,7 +445,9 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
         ULONG st = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
         if (i == 0) st |= WS_GROUP;
         if (i == defIndex) st |= BS_DEFAULT;
-        if (btns[i].id == MBID_HELP) st |= BS_HELP;
+        // Clicking Help leaves the focus where it was, so that Enter still
+        // gives the default answer after help was shown.
+        if (btns[i].id == MBID_HELP) st |= BS_HELP | BS_NOPOINTERFOCUS;
         createWindow(box, WC_BUTTON, btns[i].label, st, bx, border + margin, bw[i], bh, box, HWND_BOTTOM, btns[i].id,
                      nullptr);
         bx += bw[i] + gap;

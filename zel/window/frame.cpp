@@ -162,7 +162,7 @@ void minimizeMaximize(HWND frame, ULONG cmd) {
     f->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
     if (cmd == SC_MINIMIZE) f->style |= WS_MINIMIZED;
     if (cmd == SC_MAXIMIZE) f->style |= WS_MAXIMIZED;
-    f->invalid = true;
+    markInvalid(f);
 }
 
 HWND childById(HWND parent, USHORT id) {

@@ -142,6 +142,7 @@ struct State {
     uint64_t serial = 0;
     std::map<std::string, ClassInfo> classes;
     std::map<HMQ, Queue*> queues;
+    std::vector<std::unique_ptr<Queue>> retiredQueues;  // destroyed, see WinDestroyMsgQueue
     HMQ nextQueue = 0x100;
     HAB nextHab = 0x10;
     std::map<HAB, int> habs;
@@ -158,10 +159,20 @@ struct State {
     HWND openMenu = 0;  // the top menu in menu mode, if any
     uint64_t startMs = 0;
     bool scriptChecked = false;
+    // What the screen watches (inspect.h).
+    uint64_t generation = 0;
+    void (*listener)(void*) = nullptr;
+    void* listenerContext = nullptr;
 };
 
 State& S();
 using Lock = std::unique_lock<std::mutex>;
+
+// Something a painter shows changed (lock held): wakes the robot's waits and
+// the screen's listener.
+void noteChange();
+// The window needs painting (lock held); counts as a change.
+void markInvalid(Window* w);
 
 // The calling thread's queue (null when it has none).
 Queue* currentQueue();
@@ -235,6 +246,9 @@ void transcriptTextChange(Window* w);
 
 // Internal dialog loop shared by dialogs and message boxes.
 ULONG runModal(HWND dlg);
+
+// The screen's alarm sound, when a screen set one (inspect.h).
+void soundAlarm(ULONG type);
 
 // The robot, started by the first WinInitialize while ZEL_SCRIPT is set.
 void startRobotIfScripted();

@@ -161,8 +161,8 @@ void openSub(Window* m, LONG index, bool selectFirst) {
     ch.erase(std::remove(ch.begin(), ch.end(), sub->h), ch.end());
     ch.insert(ch.begin(), sub->h);
     sub->style |= WS_VISIBLE;
-    sub->invalid = true;
-    S().changed.notify_all();
+    markInvalid(sub);
+    noteChange();
 }
 
 void closeSubs(Window* m) {
@@ -175,7 +175,7 @@ void closeSubs(Window* m) {
             sub->style &= ~WS_VISIBLE;
             sub->menuMode = false;
             sub->mselect = -1;
-            S().changed.notify_all();
+            noteChange();
         }
     }
 }
@@ -203,7 +203,7 @@ HWND beginMode(Window* m) {
     }
     m->menuMode = true;
     s.openMenu = m->h;
-    m->invalid = true;
+    markInvalid(m);
     return m->h;
 }
 
@@ -261,7 +261,7 @@ void endMenuMode(HWND anyMenu) {
         bool was = m->menuMode;
         m->menuMode = false;
         m->mselect = -1;
-        m->invalid = true;
+        markInvalid(m);
         if (S().openMenu == m->h) S().openMenu = 0;
         Window* f = find(S().focus);
         if (was && f && f->kind == Kind::Menu) restore = m->focusBefore ? m->focusBefore : m->owner;
@@ -316,7 +316,7 @@ void keyInMenu(HWND hwnd, USHORT kc, USHORT ch, USHORT vk) {
                     } else {
                         m->mselect = nextSelectable(m, m->mselect < 0 ? (vk == VK_DOWN ? -1 : 0) : m->mselect,
                                                     vk == VK_DOWN ? 1 : -1);
-                        m->invalid = true;
+                        markInvalid(m);
                     }
                     break;
                 case VK_ENTER:
@@ -418,7 +418,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     }
                 } else {
                     m->mselect = i;
-                    m->invalid = true;
+                    markInvalid(m);
                 }
             }
             if (end) endMenuMode(hwnd);
@@ -512,8 +512,8 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     if (!it) return MRFROMSHORT(FALSE);
                     USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
                     it->attr = static_cast<USHORT>((it->attr & ~mask) | (data & mask));
-                    holder->invalid = true;
-                    S().changed.notify_all();
+                    markInvalid(holder);
+                    noteChange();
                     return MRFROMSHORT(TRUE);
                 }
                 case MM_QUERYITEMATTR: {
@@ -528,7 +528,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     MenuItem* it = findMenuItem(m, id, false, &holder);
                     if (!it) return MRFROMSHORT(FALSE);
                     it->handle = LONGFROMMP(mp2);
-                    holder->invalid = true;
+                    markInvalid(holder);
                     return MRFROMSHORT(TRUE);
                 }
                 case MM_SETITEMTEXT: {
@@ -536,7 +536,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     if (!it) return MRFROMSHORT(FALSE);
                     it->text = mp2 ? static_cast<const char*>(PVOIDFROMMP(mp2)) : "";
                     layoutMenu(holder);
-                    holder->invalid = true;
+                    markInvalid(holder);
                     return MRFROMSHORT(TRUE);
                 }
                 case MM_QUERYITEMTEXT: {
@@ -568,7 +568,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     if (!it) return MRFROMSHORT(static_cast<USHORT>(holder ? holder->mitems.size() : m->mitems.size()));
                     holder->mitems.erase(holder->mitems.begin() + (it - holder->mitems.data()));
                     layoutMenu(holder);
-                    holder->invalid = true;
+                    markInvalid(holder);
                     return MRFROMSHORT(static_cast<USHORT>(holder->mitems.size()));
                 }
             }
@@ -608,7 +608,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                              : static_cast<size_t>(mi->iPosition);
             m->mitems.insert(m->mitems.begin() + pos, it);
             layoutMenu(m);
-            m->invalid = true;
+            markInvalid(m);
             return MRFROMSHORT(pos);
         }
         case WM_SIZE: {

@@ -2,6 +2,7 @@
 // threads), the input hook and the translation of accelerators.
 #include "control/threads.h"
 #include "internal.h"
+#include "display/display.h"
 
 #include <chrono>
 
@@ -9,17 +10,16 @@ namespace zel::win {
 
 namespace {
 thread_local Queue* tq = nullptr;
-thread_local std::condition_variable* tcv = nullptr;  // a queueless sender's wake-up
+thread_local std::condition_variable tcv;  // a queueless sender's wake-up
 
 uint64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::condition_variable& threadCv() {
-    if (!tcv) tcv = new std::condition_variable;  // lives as long as the process
-    return *tcv;
-}
+// A sender waits on it until its reply is done, so it outlives every
+// request that points at it.
+std::condition_variable& threadCv() { return tcv; }
 
 // Runs one incoming send on this thread. Lock held on entry and exit.
 void runSend(Lock& lk, Queue* q) {
@@ -241,7 +241,7 @@ bool take(Queue* q, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove
         }
         if (!wait) return false;
         q->waiting = true;
-        s.changed.notify_all();
+        s.changed.notify_all();  // the robot waits for this; the screen does not change
         q->cv.wait(lk);
         q->waiting = false;
         if (q->destroyed) return false;
@@ -305,6 +305,7 @@ HAB APIENTRY WinInitialize(ULONG) {
     }
     registerSystemClasses();
     startRobotIfScripted();
+    zel::display::startIfWanted();
     return hab;
 }
 
@@ -337,8 +338,14 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
         Lock lk(s.m);
         auto it = s.queues.find(hmq);
         if (it == s.queues.end() || it->second != tq) return FALSE;
-        for (auto& [h, w] : s.windows)
-            if (w->q == tq && !w->destroyed && w->parent == HWND_DESKTOP) mine.push_back(h);
+        // Every window of this thread goes: the roots of its trees are the
+        // ones whose parent is not its own (the desktop, the object window,
+        // or a window of another thread).
+        for (auto& [h, w] : s.windows) {
+            if (w->q != tq || w->destroyed) continue;
+            Window* p = find(w->parent);
+            if (!p || p->q != tq) mine.push_back(h);
+        }
     }
     for (HWND h : mine) WinDestroyWindow(h);
     Lock lk(s.m);
@@ -352,8 +359,9 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     q->posted.clear();
     s.queues.erase(hmq);
     tq = nullptr;
-    // The record stays allocated: a window of this queue that another thread
-    // still holds points at it.
+    // The record stays allocated, kept with the state: the script robot (and
+    // a window record another thread still holds) may still point at it.
+    s.retiredQueues.emplace_back(q);
     return TRUE;
 }
 

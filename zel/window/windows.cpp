@@ -21,6 +21,12 @@ State& S() {
         d->kind = Kind::Desktop;
         d->style = WS_VISIBLE;
         st->windows[HWND_DESKTOP] = d;
+        // The root of object windows: never shown, never painted, no input
+        // from a display; its children only take posted and sent messages.
+        auto o = std::make_shared<Window>();
+        o->h = HWND_OBJECT;
+        o->kind = Kind::Desktop;
+        st->windows[HWND_OBJECT] = o;
         st->startMs = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::steady_clock::now().time_since_epoch())
                                                 .count());
@@ -76,7 +82,7 @@ bool visibleChain(const Window* w) {
         if (!(w->style & WS_VISIBLE)) return false;
         w = find(w->parent);
     }
-    return w != nullptr;
+    return w != nullptr && w->h == HWND_DESKTOP;  // object windows are never seen
 }
 
 bool enabledChain(const Window* w) {
@@ -253,7 +259,7 @@ void setVisible(HWND h, bool show) {
         changed = true;
         if (show) {
             w->style |= WS_VISIBLE;
-            w->invalid = true;
+            markInvalid(w);
         } else {
             w->style &= ~WS_VISIBLE;
             if (s.focus && isDescendant(find(s.focus), h) && s.focus != h) {
@@ -281,7 +287,7 @@ void setVisible(HWND h, bool show) {
                                       (show ? " " + zel::transcript::quote(w->text) : ""));
             }
         }
-        s.changed.notify_all();
+        noteChange();
     }
     if (changed) callProc(h, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
 }
@@ -292,9 +298,9 @@ void storeText(HWND h, const std::string& text) {
     if (!w) return;
     if (w->text == text) return;
     w->text = text;
-    w->invalid = true;
+    markInvalid(w);
     transcriptTextChange(w);
-    S().changed.notify_all();
+    noteChange();
 }
 
 std::string textOf(HWND h) {
@@ -316,6 +322,7 @@ void setActive(HWND h) {
         if (nt == s.active) return;
         old = s.active;
         s.active = nt;
+        noteChange();
         h = nt;
         // a newly active window comes to the top
         if (t) {
@@ -337,6 +344,7 @@ void setFocus(HWND h) {
         if (s.focus == h) return;
         old = s.focus;
         s.focus = h;
+        noteChange();
     }
     if (old) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(h), MPFROMSHORT(FALSE));
     if (h) {
@@ -445,7 +453,7 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
         if (s.capture == h) s.capture = 0;
     }
     for (HWND h : order) s.windows.erase(h);
-    s.changed.notify_all();
+    noteChange();
     return TRUE;
 }
 
@@ -552,11 +560,12 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
                     auto it = std::find(ch.begin(), ch.end(), hwndInsertBehind);
                     ch.insert(it == ch.end() ? it : it + 1, hwnd);
                 }
+                noteChange();
             }
         }
         if (sized || moved) {
-            w->invalid = true;
-            if (Window* p = find(w->parent)) p->invalid = true;
+            markInvalid(w);
+            if (Window* p = find(w->parent)) markInvalid(p);
         }
     }
     if (sized) {
@@ -645,8 +654,8 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        w->invalid = true;
-        s.changed.notify_all();
+        markInvalid(w);
+        noteChange();
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
     return TRUE;
@@ -751,8 +760,8 @@ BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     if (!w) return FALSE;
     if (index == QWL_STYLE) {
         w->style = ul;
-        w->invalid = true;
-        s.changed.notify_all();
+        markInvalid(w);
+        noteChange();
         return TRUE;
     }
     if (index == QWS_ID) {
@@ -816,6 +825,7 @@ BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
                                              : nullptr;
     if (!name) return FALSE;
     zel::transcript::line(std::string("alarm ") + name);
+    soundAlarm(rgfType);
     return TRUE;
 }
 
@@ -892,12 +902,12 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) 
     Lock lk(S().m);
     Window* w = find(hwnd ? hwnd : HWND_DESKTOP);
     if (!w) return FALSE;
-    w->invalid = true;
+    markInvalid(w);
     if (fIncludeChildren) {
         std::vector<HWND> all;
         destroyTree(w->h, all);  // collects the subtree
         for (HWND h : all)
-            if (Window* c = find(h)) c->invalid = true;
+            if (Window* c = find(h)) markInvalid(c);
     }
     if (w->q) w->q->cv.notify_all();
     return TRUE;
@@ -916,3 +926,11 @@ BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm
 }
 
 }  // extern "C"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's default suppressions for every program that links the
+// window system: the host's font configuration library loses a few bytes
+// while it parses its configuration files, once per process, outside our
+// reach. Nothing of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

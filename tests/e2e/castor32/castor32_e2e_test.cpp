@@ -119,4 +119,16 @@ TEST_F(Castor32, SourceWithoutTheTransferUtilityFailsStartUp) {
     EXPECT_TRUE(fs::exists(disk / "README.TXT"));
 }
 
+TEST_F(Castor32, NoDriveThatCanTakeAGroupFailsStartUp) {
+    // B: is a fixed boot drive, but only C: to Z: can receive a group.
+    MakeMachine({"--boot", "B", "--fixed", "B", "--diskette", "A"});
+    Outcome r = Run("init_failed.script");
+    EXPECT_EQ(r.code, 1) << r.err;
+    std::vector<std::string> events = Events();
+    ASSERT_EQ(events.size(), 4u) << slurp(transcriptFile);
+    EXPECT_EQ(events[1], "CASTOR32 msgbox 0 0x4020 \"Toolkit Installation\" \"Initalization failed.\"");
+    // Start-up stopped before the transfer utility was copied.
+    EXPECT_FALSE(fs::exists(machine / "drives/B/FERRIX.EXE"));
+}
+
 }  // namespace

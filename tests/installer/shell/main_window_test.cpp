@@ -194,6 +194,72 @@ TEST_F(MainWindow, CreationAsksForTheAboutDialog) {
     EXPECT_EQ(SHORT1FROMMP(msg.mp1), IDM_STARTUP_ABOUT);
 }
 
+// Answers the message box that is shown next, as a user would: a window of
+// the test's thread takes a posted request inside the box's modal loop and
+// gives the active window (the box) the command of a button.
+constexpr ULONG UM_ANSWER = WM_USER + 50;
+
+MRESULT EXPENTRY AnswerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == UM_ANSWER) {
+        WinPostMsg(WinQueryActiveWindow(HWND_DESKTOP), WM_COMMAND, mp1, MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        return MRFROMLONG(0);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class HelpErrors : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        static bool registered = WinRegisterClass(installState.anchorBlock, "HelpErrorsAnswer", AnswerWindowProc, 0, 0);
+        ASSERT_TRUE(registered);
+        answerer = WinCreateWindow(HWND_OBJECT, "HelpErrorsAnswer", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        ASSERT_NE(answerer, 0u);
+    }
+    void TearDown() override {
+        WinDestroyWindow(answerer);
+        MainWindow::TearDown();
+    }
+    // Sends HM_ERROR to the client with the OK of its message box queued.
+    void HelpError(ULONG code) {
+        WinPostMsg(answerer, UM_ANSWER, MPFROMSHORT(MBID_OK), MPVOID);
+        WinSendMsg(installState.clientWindow, HM_ERROR, MPFROMLONG(code), MPVOID);
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> boxes;
+        for (const std::string& line : machine->transcript())
+            if (line.find(" msgbox ") != std::string::npos && line.find(" answer ") == std::string::npos)
+                boxes.push_back(line.substr(line.find("msgbox ")));
+        return boxes;
+    }
+    HWND answerer = 0;
+};
+
+TEST_F(HelpErrors, OutOfMemoryEndsHelpOtherErrorsDoNot) {
+    CreateMainWindow();
+    QMSG msg;  // the about command posted on creation
+    while (WinPeekMsg(installState.anchorBlock, &msg, 0, 0, 0, PM_REMOVE)) {
+    }
+    machine->clearTranscript();
+    installState.helpInstance = 0x77;  // a help instance is running
+    HelpError(0x2001);
+    EXPECT_EQ(installState.helpInstance, 0x77u);
+    HelpError(HMERR_NO_MEMORY);
+    EXPECT_EQ(installState.helpInstance, 0u);
+    // With help gone, the same error is only reported.
+    HelpError(HMERR_NO_MEMORY);
+    const std::string error = "msgbox 1 0x4020 \"Toolkit Installation\" \"Help Error Occurred\"";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           error,
+                           "msgbox 1 0x4020 \"Toolkit Installation\" \"Help Terminated Due to Error\"",
+                           error,
+                       }));
+    // Without a help instance the help items send nothing anywhere.
+    for (USHORT item : {IDM_HELPUSING, IDM_HELPGENERAL, IDM_HELPKEYS, IDM_HELPINDEX})
+        WinSendMsg(installState.clientWindow, WM_COMMAND, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_MENU, 0));
+    EXPECT_EQ(installState.helpInstance, 0u);
+}
+
 TEST_F(MainWindow, KeysHelpPanel) {
     CreateMainWindow();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(installState.clientWindow, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)),

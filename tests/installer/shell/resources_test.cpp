@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
@@ -35,13 +37,32 @@ TEST_F(Resources, TextsThatCodeAndUsersRelyOn) {
         ULONG id;
         const char* text;
     } const cases[] = {
+        {26, "Sample Programs"},
+        {27, "Online Information"},
+        {28, "Development Tools"},
         {31, "Toolkit Installation"},
+        {32, "Toolkit Installation Help"},
         {33, "Use the mouse or spacebar to select the desired components:"},
         {34, "  "},
+        {35, "- Install successful on drive %s"},
+        {36, "- Install failed on drive %s"},
         {37, "Do you really want to exit?"},
+        {38, "There is not enough space to install the components you have selected on the %c: drive. "
+             "Do you wish to continue?"},
+        {39, "Help Error Occurred"},
+        {40, "Help Terminated Due to Error"},
+        {41, "Error copying help file from the source drive."},
+        {42, "Help Not Available"},
+        {43, "Updating environment, please wait..."},
         {44, "Initalization failed."},
+        {45, "Failed to create main window."},
+        {46, "Changes have been made to your system configuration that will allow you to use the Toolkit "
+             "component(s) you have installed. You must perform a shutdown for these changes to take effect."},
         {47, "Remove the diskette from drive %s.  \n  \nInsert ZEL Toolkit diskette %d into drive %s."},
+        {49, "Transferring %s to"},
+        {50, "Please wait..."},
         {51, "An error occurred while transferring files for "},
+        {52, "An error occurred while updating the CONFIG.SYS for "},
         {54, "An error occured while trying to execute the UNPACK utility for "},
         {55, "Updating desktop, please wait......."},
     };
@@ -96,6 +117,41 @@ TEST_F(Resources, FrameMenuAndAccelerators) {
     ASSERT_TRUE(WinTranslateAccel(installState.anchorBlock, installState.frameWindow, accel, &msg));
     EXPECT_EQ(msg.msg, static_cast<ULONG>(WM_COMMAND));
     EXPECT_EQ(SHORT1FROMMP(msg.mp1), IDM_EXIT);
+}
+
+// The items of a menu in their order: id and text ("" for a separator).
+std::vector<std::pair<USHORT, std::string>> ItemsOf(HWND menu) {
+    std::vector<std::pair<USHORT, std::string>> items;
+    SHORT count = SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    for (SHORT i = 0; i < count; ++i) {
+        USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID));
+        MENUITEM mi = {};
+        WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&mi));
+        char text[64] = "";
+        if (!(mi.afStyle & MIS_SEPARATOR)) WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+        items.emplace_back(mi.afStyle & MIS_SEPARATOR ? 0 : id, text);
+    }
+    return items;
+}
+
+HWND SubmenuOf(HWND menu, USHORT id) {
+    MENUITEM mi = {};
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&mi));
+    return mi.hwndSubMenu;
+}
+
+TEST_F(Resources, MenuItemsStandInTheirOrder) {
+    CreateMainWindow();
+    HWND bar = WinWindowFromID(installState.frameWindow, FID_MENU);
+    using Items = std::vector<std::pair<USHORT, std::string>>;
+    EXPECT_EQ(ItemsOf(bar), (Items{{IDM_OPTIONS, "~Options"}, {IDM_HELP, "~Help"}}));
+    EXPECT_EQ(ItemsOf(SubmenuOf(bar, IDM_OPTIONS)),
+              (Items{{IDM_SETDRIVES, "~Set drives..."}, {0, ""}, {IDM_INSTALL, "~Install"}, {0, ""},
+                     {IDM_EXIT, "E~xit\tF3"}}));
+    EXPECT_EQ(ItemsOf(SubmenuOf(bar, IDM_HELP)),
+              (Items{{IDM_HELPINDEX, "~Help index..."}, {IDM_HELPGENERAL, "~General help..."},
+                     {IDM_HELPUSING, "~Using help..."}, {IDM_HELPKEYS, "~Keys help..."}, {0, ""},
+                     {IDM_ABOUT, "~Product information..."}}));
 }
 
 TEST_F(Resources, DialogTemplatesLoad) {

@@ -89,6 +89,9 @@ struct BrokenCase {
     const char* message;  // a part of the message
 };
 
+// Test names (and CTest's names for them) show the case, not its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
 class BrokenMachineFile : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenMachineFile, NamesTheFileAndTheLine) {

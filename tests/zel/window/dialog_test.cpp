@@ -205,8 +205,23 @@ std::vector<BoxCase> boxCases = {
 std::vector<USHORT> found;
 std::vector<std::string> helpAsked;
 
+bool boxOpen = false;  // between the box's first message and its return
+bool boxStuck = false;
+
 BOOL EXPENTRY BoxHook(HAB, PQMSG q, ULONG) {
+    if (q->msg == WM_USER + 6) {
+        // A few rounds after the keys: a box still open did not take them;
+        // end it so that the test fails instead of waiting forever.
+        if (LONGFROMMP(q->mp1) < 4) {
+            WinPostQueueMsg(hmq, WM_USER + 6, MPFROMLONG(LONGFROMMP(q->mp1) + 1), nullptr);
+        } else if (boxOpen) {
+            boxStuck = true;
+            WinDismissDlg(WinQueryActiveWindow(HWND_DESKTOP), MBID_ERROR);
+        }
+        return TRUE;
+    }
     if (q->msg != WM_USER + 5) return FALSE;
+    boxOpen = true;
     HWND box = WinQueryActiveWindow(HWND_DESKTOP);
     found.clear();
     for (USHORT id : {MBID_OK, MBID_CANCEL, MBID_YES, MBID_NO, MBID_ENTER, MBID_HELP})
@@ -216,6 +231,7 @@ BOOL EXPENTRY BoxHook(HAB, PQMSG q, ULONG) {
     if (help) postClick(help);
     postKeyToFocus(VK_ESC);
     postKeyToFocus(VK_ENTER, '\r');
+    WinPostQueueMsg(hmq, WM_USER + 6, MPFROMLONG(0), nullptr);
     return TRUE;
 }
 
@@ -234,8 +250,12 @@ TEST_F(Dialog, MessageBoxesAreBuiltFromTheirStyle) {
     for (const BoxCase& c : boxCases) {
         helpAsked.clear();
         WinPostQueueMsg(hmq, WM_USER + 5, nullptr, nullptr);
+        boxStuck = false;
         ULONG r = WinMessageBox(HWND_DESKTOP, frame, "A text long enough to be wrapped over several lines of the box",
                                 "Caption", 610, c.style);
+        boxOpen = false;
+        pump();  // the rest of the WM_USER + 6 rounds, before the next box
+        EXPECT_FALSE(boxStuck) << std::hex << c.style;
         std::vector<USHORT> want = c.buttons;
         std::sort(want.begin(), want.end());
         std::sort(found.begin(), found.end());
@@ -251,6 +271,99 @@ TEST_F(Dialog, MessageBoxesAreBuiltFromTheirStyle) {
     }
     WinReleaseHook(hab, HMQ_CURRENT, HK_INPUT, reinterpret_cast<PFN>(BoxHook), 0);
     WinReleaseHook(hab, HMQ_CURRENT, HK_HELP, reinterpret_cast<PFN>(HelpHook), 0);
+}
+
+// --- a dialog given a reduced system menu at WM_INITDLG ------------------------
+const RESMENUITEM sysButton[] = {{"", SC_SYSMENU, MIS_SUBMENU | MIS_BITMAP, 0, 401}};
+const RESMENUITEM sysPull[] = {
+    {"~Move\tAlt+F7", SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
+    {"~Size\tAlt+F8", SC_SIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
+};
+const RESMENU sysMenus[] = {{400, 1, sysButton}, {401, 2, sysPull}};
+const ACCEL sysKeys[] = {
+    {AF_CHAR | AF_CONTROL | AF_SYSCOMMAND, '-', SC_SYSMENU},
+    {AF_VIRTUALKEY | AF_ALT | AF_SYSCOMMAND, VK_F7, SC_MOVE},
+    {AF_VIRTUALKEY | AF_ALT | AF_SYSCOMMAND, VK_F8, SC_SIZE},
+};
+const RESACCELTABLE sysAccels[] = {{400, 3, sysKeys}};
+const DLGTEMPLATE titled[] = {
+    {60, "Titled", FCF_TITLEBAR | FCF_DLGBORDER, FS_DLGBORDER | WS_SAVEBITS | WS_CLIPSIBLINGS, 20, 20, 120, 80,
+     sizeof items / sizeof items[0], items},
+};
+const RESOURCES sysRes = {0, nullptr, 2, sysMenus, 1, sysAccels, 1, titled, 0, nullptr, 0, nullptr, 0, nullptr};
+std::vector<std::pair<USHORT, USHORT>> sysKeysToPost;  // (vk, char with Ctrl when vk is 0)
+
+MRESULT EXPENTRY SysMenuDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_INITDLG: {
+            HWND m = WinLoadMenu(hwnd, 0, 400);
+            WinSetWindowULong(m, QWL_STYLE, WinQueryWindowULong(m, QWL_STYLE) | MS_TITLEBUTTON);
+            WinSetWindowUShort(m, QWS_ID, FID_SYSMENU);
+            WinSendMsg(m, MM_SETITEMHANDLE, MPFROMSHORT(SC_SYSMENU),
+                       MPFROMLONG(WinGetSysBitmap(HWND_DESKTOP, SBMP_SYSMENU)));
+            WinSendMsg(hwnd, WM_UPDATEFRAME, MPFROMLONG(FCF_SYSMENU), nullptr);
+            WinSetAccelTable(hab, WinLoadAccelTable(hab, 0, 400), hwnd);
+            WinPostMsg(hwnd, WM_USER, nullptr, nullptr);
+            return nullptr;
+        }
+        case WM_USER:  // one key at a time, each after the last was handled
+            if (sysKeysToPost.empty()) {
+                // what the last key posted comes first
+                if (LONGFROMMP(mp1) < 2) WinPostMsg(hwnd, WM_USER, MPFROMLONG(LONGFROMMP(mp1) + 1), nullptr);
+                else WinDismissDlg(hwnd, 1);
+                return nullptr;
+            }
+            {
+                auto [vk, ch] = sysKeysToPost.front();
+                sysKeysToPost.erase(sysKeysToPost.begin());
+                postKeyToFocus(vk, ch, vk ? (vk == VK_F7 || vk == VK_F8 ? KC_ALT : 0) : KC_CTRL);
+            }
+            WinPostMsg(hwnd, WM_USER, nullptr, nullptr);
+            return nullptr;
+        case WM_SYSCOMMAND: log.push_back(describe(msg, mp1, mp2)); break;  // SC_SYSMENU opens the menu
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Dialog, ReducedSystemMenuSitsInTheTitleBarAndGivesItsCommands) {
+    WinRegisterResources(0, &sysRes);
+    struct Case {
+        std::vector<std::pair<USHORT, USHORT>> keys;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {{{VK_F7, 0}}, {"WM_SYSCOMMAND 32769"}},                      // Alt+F7: SC_MOVE
+        {{{VK_F8, 0}}, {"WM_SYSCOMMAND 32768"}},                      // Alt+F8: SC_SIZE
+        // Ctrl+- (SC_SYSMENU) opens the pull-down on Move; Down goes to Size
+        {{{0, '-'}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {"WM_SYSCOMMAND 32775", "WM_SYSCOMMAND 32768"}},
+        {{{0, '-'}, {VK_ENTER, '\r'}}, {"WM_SYSCOMMAND 32775", "WM_SYSCOMMAND 32769"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        sysKeysToPost = c.keys;
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, frame, SysMenuDlgProc, 0, 60, nullptr), 1u);
+        EXPECT_EQ(log, c.commands);
+    }
+    // The layout: the system menu is the left end of the title row.
+    HWND d = WinLoadDlg(HWND_DESKTOP, frame, SysMenuDlgProc, 0, 60, nullptr);
+    HWND sys = WinWindowFromID(d, FID_SYSMENU);
+    HWND title = WinWindowFromID(d, FID_TITLEBAR);
+    ASSERT_NE(sys, 0u);
+    EXPECT_EQ(WinWindowFromID(d, FID_MENU), 0u);  // it was renamed, not added
+    SWP ds, ss, ts;
+    WinQueryWindowPos(d, &ds);
+    WinQueryWindowPos(sys, &ss);
+    WinQueryWindowPos(title, &ts);
+    EXPECT_EQ(ss.y, ts.y);
+    EXPECT_EQ(ss.x + ss.cx, ts.x);
+    EXPECT_EQ(ss.y + ss.cy, ds.cy - 3);  // under the dialog border
+    MENUITEM mi;
+    ASSERT_TRUE(WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&mi)));
+    EXPECT_EQ(mi.hItem, WinGetSysBitmap(HWND_DESKTOP, SBMP_SYSMENU));
+    // there is no Close: the menu offers exactly Move and Size
+    EXPECT_FALSE(SHORT1FROMMR(WinSendMsg(sys, MM_ISITEMVALID, MPFROM2SHORT(SC_CLOSE, TRUE), nullptr)));
+    EXPECT_TRUE(SHORT1FROMMR(WinSendMsg(sys, MM_ISITEMVALID, MPFROM2SHORT(SC_SIZE, TRUE), nullptr)));
+    WinDestroyWindow(d);
+    WinRegisterResources(0, &res);
 }
 
 }  // namespace

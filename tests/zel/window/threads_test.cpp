@@ -117,6 +117,51 @@ TEST(Threads, SendToAThreadWithoutALoopWaitsAndSendToADeadQueueFails) {
     EXPECT_EQ(WinSendMsg(theirs, WM_USER + 2, MPFROMLONG(4), nullptr), nullptr);  // gone with its queue
 }
 
+// An object window: a worker thread's target for posted and sent messages,
+// never seen on the screen and never given input.
+std::vector<std::string> objectSaw;  // written on the worker only, read after join
+MRESULT EXPENTRY ObjectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_CREATE: objectSaw.push_back("WM_CREATE"); return nullptr;
+        case WM_USER: objectSaw.push_back("post " + std::to_string(LONGFROMMP(mp1))); return nullptr;
+        case WM_USER + 1: objectSaw.push_back("send " + std::to_string(LONGFROMMP(mp1))); return MRFROMLONG(LONGFROMMP(mp1) + 1);
+        case WM_DESTROY: objectSaw.push_back("WM_DESTROY"); return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(Threads, ObjectWindowOfAWorkerTakesPostsAndSends) {
+    WinRegisterClass(hab, "Object", ObjectProc, 0, 0);
+    objectSaw.clear();
+    std::atomic<HWND> obj{0};
+    std::thread worker([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        HWND h = WinCreateWindow(HWND_OBJECT, "Object", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 4, nullptr, nullptr);
+        obj = h;
+        QMSG m;
+        while (WinGetMsg(hab, &m, 0, 0, 0)) WinDispatchMsg(hab, &m);
+        WinDestroyMsgQueue(q);  // takes the object window with it
+    });
+    while (!obj) std::this_thread::yield();
+    HWND h = obj;
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(WinQueryWindow(h, QW_PARENT), HWND_OBJECT);
+    EXPECT_FALSE(WinIsWindowVisible(h));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(h, WM_USER + 1, MPFROMLONG(2), nullptr)), 3u);
+    EXPECT_TRUE(WinPostMsg(h, WM_USER, MPFROMLONG(1), nullptr));
+    EXPECT_TRUE(WinPostMsg(h, WM_QUIT, nullptr, nullptr));
+    worker.join();
+    EXPECT_FALSE(WinIsWindow(hab, h));
+    EXPECT_EQ(objectSaw, (std::vector<std::string>{"WM_CREATE", "send 2", "post 1", "WM_DESTROY"}));
+    // one on this thread is a window like any other, off the screen
+    HWND mine = WinCreateWindow(HWND_OBJECT, "Object", "", WS_VISIBLE, 0, 0, 5, 5, 0, HWND_TOP, 5, nullptr, nullptr);
+    ASSERT_NE(mine, 0u);
+    EXPECT_FALSE(WinIsWindowVisible(mine));
+    EXPECT_EQ(WinWindowFromID(HWND_OBJECT, 5), mine);
+    EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, 5), 0u);
+    EXPECT_TRUE(WinDestroyWindow(mine));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

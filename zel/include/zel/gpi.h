@@ -69,6 +69,21 @@ typedef struct FONTMETRICS {
 #define FM_TYPE_FIXED 0x0001
 #define FM_DEFN_OUTLINE 0x0001
 
+/* Further system colours of the screen's look (the window system's own
+   SYSCLR_* are in win.h); WinFillRect takes any of them. */
+#define SYSCLR_BACKGROUND (-28)         /* the desktop */
+#define SYSCLR_INACTIVETITLE (-29)
+#define SYSCLR_ACTIVETITLETEXT (-30)
+#define SYSCLR_INACTIVETITLETEXT (-31)
+#define SYSCLR_BUTTONLIGHT (-32)        /* the lit edges of 3-D parts */
+#define SYSCLR_BUTTONDARK (-33)         /* their shaded edges */
+#define SYSCLR_BUTTONSHADOW (-34)       /* the outer shaded edge */
+#define SYSCLR_MENUHILITEBGND (-35)     /* a selected menu item or entry */
+#define SYSCLR_MENUHILITE (-36)         /* its text */
+#define SYSCLR_DISABLEDTEXT (-37)
+#define SYSCLR_BUTTONDEFAULT (-38)      /* the mark of the default button */
+#define SYSCLR_ENTRYFIELD (-39)
+
 /* Copies the first lMetricsLength bytes of the font metrics. */
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 

@@ -14,6 +14,7 @@
 #include "control/machine.h"
 #include "control/threads.h"
 #include "control/transcript.h"
+#include "window/inspect.h"
 #include "window/internal.h"
 
 #include <strings.h>
@@ -362,11 +363,7 @@ private:
         if (cmd == "select") return cmdSelect();
         if (cmd == "answer") return cmdAnswer();
         if (cmd == "insert" || cmd == "eject") return cmdDiskette(cmd == "insert");
-        if (cmd == "screenshot") {
-            word();
-            done();
-            throw Failure{"screenshot: not available yet"};
-        }
+        if (cmd == "screenshot") return cmdScreenshot();
         throw Failure{"unknown command '" + cmd + "'"};
     }
 
@@ -674,6 +671,31 @@ private:
             if (!button) throw Failure{boxName + " has no " + b + " button"};
         }
         clickWindow(button, boxName + " " + b, false);
+    }
+
+    // The screen writes the picture, once the program has settled.
+    void cmdScreenshot() {
+        const Token& t = peek();
+        std::string file = t.text;
+        ++pos_;
+        done();
+        inspect::ScreenshotFn fn = inspect::screenshotHook();
+        if (!fn) throw Failure{"screenshot: there is no screen to take it from"};
+        settleMain();
+        std::string err;
+        if (!fn(file, err)) throw Failure{"screenshot " + file + ": " + err};
+    }
+
+    // The thread of the active window (or the first queue: the main
+    // thread's) waits for input with nothing to do.
+    void settleMain() {
+        Queue* q = nullptr;
+        {
+            Lock lk(S().m);
+            if (Window* a = find(S().active)) q = a->q;
+            if (!q && !S().queues.empty()) q = S().queues.begin()->second;
+        }
+        if (q) settle(q);
     }
 
     void cmdDiskette(bool insert) {

@@ -1,0 +1,269 @@
+// Installations end to end: `zel new`, a small diskette set made by the
+// test (labels "ZEL TLKT n", DISK.NUM, the programs on diskette 1), and
+// `zel run --headless --script` as real processes. The transcript, the
+// files on the drives and the process table tell what happened.
+#include "../../tools/run_helpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace e2e;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;  // host path below the diskette -> bytes
+
+std::string Prompt(int n) {
+    return "CASTOR32 msgbox 630 0x4007 \"Toolkit Installation\" \"Remove the diskette from drive A.  \\n  \\n"
+           "Insert ZEL Toolkit diskette " +
+           std::to_string(n) + " into drive A.\"";
+}
+
+class Install : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path machine = tmp.path / "M";
+    fs::path set = machine / "set";
+    fs::path transcriptFile = tmp.path / "transcript.txt";
+
+    Outcome zel(std::vector<std::string> args) {
+        args.insert(args.begin(), ZEL_BIN);
+        return runProgram(args);
+    }
+    void MakeMachine(std::vector<std::string> options = {}) {
+        std::vector<std::string> args{"new", machine.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome made = zel(args);
+        ASSERT_EQ(made.code, 0) << made.err;
+    }
+    // Diskette n of the set in M/set/DISKn (or under `name`), with its label.
+    fs::path Diskette(int n, const Files& files, const std::string& label = "", const std::string& name = "") {
+        fs::path folder = set / (name.empty() ? "DISK" + std::to_string(n) : name);
+        fs::create_directories(folder);
+        for (const auto& [path, bytes] : files) spit(folder / path, bytes);
+        if (n == 1) {
+            fs::copy_file(CASTOR32_BIN, folder / "CASTOR32.EXE", fs::copy_options::overwrite_existing);
+            fs::copy_file(FERRIX_BIN, folder / "FERRIX.EXE", fs::copy_options::overwrite_existing);
+            if (!fs::exists(folder / "READ.ME")) spit(folder / "READ.ME", "Toolkit read-me\r\n");
+        }
+        std::string l = label.empty() ? "ZEL TLKT " + std::to_string(n) : label;
+        Outcome labelled = zel({"label", folder.string(), l});
+        EXPECT_EQ(labelled.code, 0) << labelled.err;
+        return folder;
+    }
+    void InsertFirst(const std::string& name = "DISK1") {
+        Outcome r = zel({"insert", machine.string(), "A:", (set / name).string()});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // A set of three: every group has files on more than one diskette.
+    void MakeThreeDiskettes(const std::string& diskNum = "3 3 ") {
+        Diskette(1, {{"DISK.NUM", diskNum},
+                     {"C/SAMPLES/HELLO/HELLO.C", "hello"},
+                     {"C/SAMPLES/README.TXT", "samples"},
+                     {"CARHELP/WINDOW/WIN.HLP", "win help"},
+                     {"QA/QA.EXE", "qa"}});
+        Diskette(2, {{"C/SAMPLES/CLOCK/CLOCK.C", "clock"}, {"BOOK/REF.BOK", "book"}, {"ZELBIN/RC.EXE", "rc"}});
+        Diskette(3, {{"QADLL/QA.DLL", "qa dll"}, {"C/ZELH/ZEL.H", "header"}, {"DLL/TK.DLL", "tk dll"}});
+        InsertFirst();
+    }
+    Outcome Run(const std::string& script, std::vector<std::string> args = {}) {
+        std::vector<std::string> all{"run",          machine.string(),        "--headless", "--script",
+                                     std::string(SCRIPT_DIR) + "/" + script, "--transcript", transcriptFile.string(),
+                                     "--",           "A:\\CASTOR32.EXE"};
+        all.insert(all.end(), args.begin(), args.end());
+        return zel(all);
+    }
+    std::vector<std::string> Transcript() { return lines(slurp(transcriptFile)); }
+    std::vector<std::string> Matching(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& l : Transcript())
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> Prompts() { return Matching("CASTOR32 msgbox 630 "); }
+    size_t Execs() { return Matching("CASTOR32 exec ").size(); }
+    fs::path Drive(char d) const { return machine / "drives" / std::string(1, d); }
+    std::string Installed(const std::string& relative) {
+        fs::path p = Drive('C') / "ZOROZA20" / relative;
+        return fs::exists(p) ? slurp(p) : "(missing)";
+    }
+    void ExpectCopiesRemoved() {
+        EXPECT_FALSE(fs::exists(Drive('C') / "FERRIX.EXE"));
+        EXPECT_FALSE(fs::exists(Drive('C') / "ZEL/HELP/INSTALL.HLP"));
+    }
+    void ExpectEverythingOfTheThreeDiskettes() {
+        EXPECT_EQ(Installed("C/SAMPLES/HELLO/HELLO.C"), "hello");
+        EXPECT_EQ(Installed("C/SAMPLES/README.TXT"), "samples");
+        EXPECT_EQ(Installed("C/SAMPLES/CLOCK/CLOCK.C"), "clock");
+        EXPECT_EQ(Installed("ZELHELP/WIN.HLP"), "win help");
+        EXPECT_EQ(Installed("ZELBIN/QA.EXE"), "qa");
+        EXPECT_EQ(Installed("ZELBIN/RC.EXE"), "rc");
+        EXPECT_EQ(Installed("BOOK/REF.BOK"), "book");
+        EXPECT_EQ(Installed("DLL/QA.DLL"), "qa dll");
+        EXPECT_EQ(Installed("DLL/TK.DLL"), "tk dll");
+        EXPECT_EQ(Installed("C/ZELH/ZEL.H"), "header");
+        EXPECT_EQ(Installed("READ.ME"), "Toolkit read-me\r\n");
+    }
+};
+
+TEST_F(Install, ThreeDiskettesAreAskedForInTurn) {
+    MakeMachine();
+    MakeThreeDiskettes();
+    Outcome r = Run("three_diskettes.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2), Prompt(3)}));
+    // One run per directory with files: HELLO, C\SAMPLES, CARHELP\WINDOW,
+    // QA on diskette 1; CLOCK, BOOK, ZELBIN on 2; QADLL, C\ZELH, DLL on 3.
+    EXPECT_EQ(Execs(), 10u);
+    ExpectEverythingOfTheThreeDiskettes();
+    // The last pass updated the configuration file.
+    EXPECT_NE(slurp(Drive('C') / "CONFIG.SYS").find("SET PATH=C:\\ZOROZA20\\ZELBIN;"), std::string::npos);
+    ExpectCopiesRemoved();
+}
+
+TEST_F(Install, TheWrongDisketteBringsTheAlarmAndTheSamePrompt) {
+    MakeMachine();
+    MakeThreeDiskettes();
+    Outcome r = Run("wrong_diskette.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2), Prompt(2), Prompt(2), Prompt(3)}));
+    // Every prompt comes after a warning alarm.
+    std::vector<std::string> t = Transcript();
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].rfind("CASTOR32 msgbox 630 ", 0) == 0) {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(t[i - 1], "CASTOR32 alarm WA_WARNING");
+        }
+    ExpectEverythingOfTheThreeDiskettes();
+}
+
+TEST_F(Install, ALowerCaseLabelIsTheRightDiskette) {
+    MakeMachine();
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/A.C", "a"}});
+    Diskette(2, {{"SC/S.C", "s"}}, "zel tlkt 2");
+    InsertFirst();
+    Outcome r = Run("two_diskettes.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2)}));
+    EXPECT_EQ(Installed("SC/S.C"), "s");
+}
+
+TEST_F(Install, ASetOfOneDisketteAsksForNothing) {
+    for (const char* diskNum : std::vector<const char*>{"1 1 ", nullptr}) {
+        SCOPED_TRACE(diskNum ? diskNum : "no DISK.NUM");
+        fs::remove_all(machine);
+        MakeMachine();
+        Files files{{"C/SAMPLES/A.C", "a"}, {"ZELBIN/RC.EXE", "rc"}};
+        if (diskNum) files["DISK.NUM"] = diskNum;
+        Diskette(1, files);
+        InsertFirst();
+        Outcome r = Run("one_diskette.script");
+        ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+        EXPECT_TRUE(Prompts().empty());
+        EXPECT_EQ(Installed("C/SAMPLES/A.C"), "a");
+        EXPECT_EQ(Installed("ZELBIN/RC.EXE"), "rc");
+        fs::remove(transcriptFile);
+    }
+}
+
+TEST_F(Install, DiskNumGivesTwoOnA15SectorDrive) {
+    MakeMachine({"--fixed", "C", "--fixed", "D", "--diskette", "A=525"});
+    MakeThreeDiskettes("2 3 ");
+    // On a 1.2 MB drive the set is two diskettes; the third is never asked for.
+    fs::remove_all(set / "DISK3");
+    Outcome r = Run("two_diskettes.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2)}));
+    EXPECT_EQ(Installed("BOOK/REF.BOK"), "book");
+}
+
+TEST_F(Install, DiskNumGivesThreeOnAn18SectorDrive) {
+    MakeMachine({"--fixed", "C", "--fixed", "D", "--diskette", "A=35"});
+    MakeThreeDiskettes("2 3 ");
+    Outcome r = Run("three_diskettes.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2), Prompt(3)}));
+    ExpectEverythingOfTheThreeDiskettes();
+}
+
+TEST_F(Install, WithoutTransferEveryDisketteIsStillAskedFor) {
+    MakeMachine();
+    MakeThreeDiskettes();
+    Outcome r = Run("three_diskettes.script", {"/T"});
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2), Prompt(3)}));
+    EXPECT_EQ(Execs(), 0u);
+    EXPECT_FALSE(fs::exists(Drive('C') / "ZOROZA20/C"));
+    EXPECT_FALSE(fs::exists(Drive('C') / "ZOROZA20/ZELBIN"));
+    // The configuration phase still ran on the last pass.
+    EXPECT_NE(slurp(Drive('C') / "CONFIG.SYS").find("ZOROZA20"), std::string::npos);
+}
+
+// A packed file whose contents are damaged: the utility reports error 23.
+const std::string damaged = std::string("ZELPACK\x1A", 8) + std::string(40, '\x01');
+
+TEST_F(Install, AFailingUtilityIsReportedYesRetriesAndNoStops) {
+    MakeMachine();
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/BAD.C", damaged}});
+    Diskette(2, {{"SC/S.C", "s"}});
+    InsertFirst();
+    std::string configBefore = slurp(Drive('C') / "CONFIG.SYS");
+    Outcome r = Run("fail_yes_no.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    std::vector<std::string> execs = Matching("CASTOR32 exec ");
+    ASSERT_EQ(execs.size(), 2u);  // the run and its retry
+    EXPECT_EQ(execs[0], execs[1]);
+    EXPECT_EQ(Matching("CASTOR32 alarm WA_ERROR").size(), 2u);
+    // No stopped the sequence: diskette 2 was not asked for, and the last
+    // pass's configuration phase never ran.
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(slurp(Drive('C') / "CONFIG.SYS"), configBefore);
+    EXPECT_FALSE(fs::exists(Drive('C') / "ZOROZA20/C/SAMPLES/BAD.C"));
+    ExpectCopiesRemoved();
+}
+
+TEST_F(Install, YesAfterTheCauseIsMendedSucceeds) {
+    MakeMachine();
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/BAD.C", damaged}}, "ZEL TLKT 1", "BAD1");
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/BAD.C", "sound"}});
+    Diskette(2, {{"SC/S.C", "s"}});
+    InsertFirst("BAD1");
+    Outcome r = Run("fail_retry_ok.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Installed("C/SAMPLES/BAD.C"), "sound");
+    EXPECT_EQ(Installed("SC/S.C"), "s");
+}
+
+// Host processes whose program file lies inside the machine folder.
+std::vector<std::string> ProcessesIn(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+        std::error_code linkError;
+        fs::path exe = fs::read_symlink(e.path() / "exe", linkError);
+        if (!linkError && exe.string().rfind(folder.string(), 0) == 0) found.push_back(exe.string());
+    }
+    return found;
+}
+
+TEST_F(Install, QuittingDuringATransferKillsTheUtility) {
+    MakeMachine();
+    Diskette(1, {{"DISK.NUM", "1 1 "}});
+    // A file that never delivers its bytes: the utility is still in the
+    // middle of its transfer when the user quits.
+    fs::create_directories(set / "DISK1/C/SAMPLES");
+    ASSERT_EQ(::mkfifo((set / "DISK1/C/SAMPLES/STUCK.C").c_str(), 0644), 0);
+    InsertFirst();
+    Outcome r = Run("quit_during_transfer.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(Transcript().back(), "CASTOR32 exit 0");
+    EXPECT_EQ(Execs(), 1u);
+    EXPECT_TRUE(ProcessesIn(fs::canonical(machine)).empty());
+    ExpectCopiesRemoved();
+    EXPECT_TRUE(Matching("CASTOR32 show dialog 103").empty());
+}
+
+}  // namespace

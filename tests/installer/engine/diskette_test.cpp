@@ -1,0 +1,91 @@
+// The diskette set: DISK.NUM, the drive's geometry, and volume labels.
+#include <string>
+
+#include "engine/diskette_sequence.h"
+#include "shell/install_state.h"
+#include "test_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CountCase {
+    std::string bytes;
+    USHORT fifteen;  // count on a drive with 15 sectors per track
+    USHORT other;    // on any other drive
+};
+
+const CountCase countCases[] = {
+    {"2 3 ", 2, 3},
+    {"2 3", 2, 3},                   // no blank after the second field
+    {"1 1 \r\n", 1, 1},
+    {"  7\t 9\r\n", 7, 9},           // leading white space skipped
+    {"+4 +5 ", 4, 5},
+    {"3x4 ", 3, 1},                  // the second field is no number
+    {"5", 5, 1},                     // no second field
+    {"", 1, 1},                      // empty file
+    {"abc def ", 1, 1},              // no number
+    {"0 0 ", 1, 1},                  // below 1
+    {"-2 3 ", 1, 3},
+    {"           2 3456 ", 2, 345},  // only 16 bytes are read: the field ends there
+    {"99999999 99999999 ", 0xFFFF, 0xFFFF},
+};
+
+TEST(DisketteCountTest, ParsesBothFields) {
+    for (const CountCase& c : countCases) {
+        SCOPED_TRACE("\"" + c.bytes + "\"");
+        EXPECT_EQ(ParseDisketteCount(c.bytes.data(), c.bytes.size(), TRUE), c.fifteen);
+        EXPECT_EQ(ParseDisketteCount(c.bytes.data(), c.bytes.size(), FALSE), c.other);
+    }
+}
+
+struct GeometryCase {
+    int size;  // 525: 15 sectors per track; 35: 18
+    const char* contents;  // nullptr: no DISK.NUM
+    USHORT count;
+};
+
+TEST(DisketteCountTest, TheDrivesRecommendedGeometryChoosesTheField) {
+    const GeometryCase cases[] = {
+        {525, "2 3 ", 2}, {35, "2 3 ", 3}, {35, nullptr, 1}, {525, nullptr, 1}, {35, "0 ", 1},
+    };
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        zel::test::MachineSpec spec;
+        spec.diskettes = {{'A', c.size, true, "ZEL TLKT 1"}};
+        zel::test::TestMachine machine(spec);
+        if (c.contents) machine.write('A', "DISK.NUM", c.contents);
+        ResetInstallState();
+        strcpy(installState.sourceDrive, "A:");
+        EXPECT_EQ(ReadDisketteCount(), c.count);
+    }
+}
+
+TEST(DisketteCountTest, AFixedSourceDriveUsesTheSecondField) {
+    zel::test::TestMachine machine;
+    machine.write('D', "DISK.NUM", "2 3 ");
+    ResetInstallState();
+    strcpy(installState.sourceDrive, "D:");
+    EXPECT_EQ(ReadDisketteCount(), 3);
+}
+
+TEST(VolumeLabelTest, ComparesWithoutRegardToCase) {
+    zel::test::TestMachine machine;
+    std::string lower = machine.newDiskette("LOWER", "zel tlkt 2");
+    std::string tenth = machine.newDiskette("TENTH", "ZEL TLKT 10");
+    machine.insert('A', lower);
+    EXPECT_EQ(CompareVolumeLabel("ZEL TLKT 2", 'A'), 0u);
+    EXPECT_EQ(CompareVolumeLabel("ZEL TLKT 2", 'a'), 0u);
+    EXPECT_NE(CompareVolumeLabel("ZEL TLKT 3", 'A'), 0u);
+    EXPECT_NE(CompareVolumeLabel("ZEL TLKT 20", 'A'), 0u);
+    machine.insert('A', tenth);
+    EXPECT_EQ(CompareVolumeLabel("ZEL TLKT 10", 'A'), 0u);
+    EXPECT_NE(CompareVolumeLabel("ZEL TLKT 1", 'A'), 0u);
+    // An empty drive is the wrong diskette, without a pop-up.
+    machine.eject('A');
+    EXPECT_EQ(CompareVolumeLabel("ZEL TLKT 1", 'A'), static_cast<ULONG>(ERROR_NOT_READY));
+    // A drive the machine does not have.
+    EXPECT_NE(CompareVolumeLabel("ZEL TLKT 1", 'Q'), 0u);
+}
+
+}  // namespace

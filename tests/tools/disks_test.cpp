@@ -1,0 +1,356 @@
+// zel disks, run as a real process: the toolkit's set from media/, and small
+// media folders of the tests' own for the spreading rules and the refusals.
+#include "run_helpers.h"
+
+#include "packed_format.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace e2e;
+
+namespace {
+
+constexpr uint64_t SECTOR = 512;
+constexpr uint64_t DATA_SECTORS_144 = 2847;
+constexpr uint64_t DATA_SECTORS_12 = 2371;
+
+Outcome zelDisks(std::vector<std::string> args) {
+    args.insert(args.begin(), {ZEL_BIN, "disks"});
+    return runProgram(args);
+}
+
+// Relative paths ("/" between names) of every file below a folder, hidden
+// names (the volume label file) left out.
+std::vector<std::string> filesBelow(const fs::path& root) {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().filename().string()[0] == '.') continue;
+        if (e.is_regular_file()) out.push_back(e.path().lexically_relative(root).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<fs::path> diskettesOf(const fs::path& set) {
+    std::vector<fs::path> out;
+    for (int n = 1; fs::is_directory(set / ("DISK" + std::to_string(n))); ++n)
+        out.push_back(set / ("DISK" + std::to_string(n)));
+    return out;
+}
+
+// What a diskette's data area holds, counted as its file system lays it
+// out: whole sectors per file, each subdirectory the sectors of its entries
+// with "." and "..". Also the root directory's entries (with the label).
+struct Usage {
+    uint64_t sectors = 0;
+    uint64_t rootEntries = 1;
+};
+
+Usage usageOf(const fs::path& disk) {
+    Usage u;
+    for (auto& e : fs::directory_iterator(disk))
+        if (e.path().filename().string()[0] != '.') ++u.rootEntries;
+    for (auto& e : fs::recursive_directory_iterator(disk)) {
+        if (e.path().filename().string()[0] == '.') continue;
+        if (e.is_regular_file()) u.sectors += (fs::file_size(e.path()) + SECTOR - 1) / SECTOR;
+        if (e.is_directory()) {
+            uint64_t entries = 2;
+            for (auto& sub : fs::directory_iterator(e.path())) entries += sub.path().filename().string()[0] != '.';
+            u.sectors += (entries * 32 + SECTOR - 1) / SECTOR;
+        }
+    }
+    return u;
+}
+
+std::vector<uint8_t> unpacked(const fs::path& p, zel::packed::Status& status) {
+    std::string packed = slurp(p);
+    std::vector<uint8_t> out;
+    status = zel::packed::unpack(packed.data(), packed.size(), out);
+    return out;
+}
+
+std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// Fake programs for the small sets: the builder only copies them.
+void makePrograms(const fs::path& dir) {
+    spit(dir / "castor32", "#!/bin/sh\necho castor32\n");
+    spit(dir / "ferrix", "#!/bin/sh\necho ferrix\n");
+    fs::permissions(dir / "castor32", fs::perms::owner_all);
+    fs::permissions(dir / "ferrix", fs::perms::owner_all);
+}
+
+// ----- the toolkit's set, built once for both formats -----
+
+class ToolkitSet : public ::testing::Test {
+protected:
+    static inline TempDir* tmp = nullptr;
+    static inline Outcome built144, built12;
+    static fs::path set144() { return tmp->path / "set144"; }
+    static fs::path set12() { return tmp->path / "set12"; }
+    static fs::path tree() { return tmp->path / "unpacked"; }
+
+    static void SetUpTestSuite() {
+        tmp = new TempDir;
+        // A low level keeps the test quick; the spreading is the same.
+        built144 = zelDisks({"--level", "3", "--unpacked", tree().string(), MEDIA_DIR, set144().string()});
+        built12 = zelDisks({"--format", "1.2M", "--level", "3", MEDIA_DIR, set12().string()});
+    }
+    static void TearDownTestSuite() {
+        delete tmp;
+        tmp = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(built144.code, 0) << built144.err;
+        ASSERT_EQ(built12.code, 0) << built12.err;
+    }
+};
+
+TEST_F(ToolkitSet, LabelsAndDiskNumDescribeBothFormats) {
+    std::vector<fs::path> d144 = diskettesOf(set144()), d12 = diskettesOf(set12());
+    EXPECT_GE(d144.size(), 3u);
+    EXPECT_GT(d12.size(), d144.size() - 1);
+    for (const auto& disks : {d144, d12})
+        for (size_t n = 0; n < disks.size(); ++n)
+            EXPECT_EQ(slurp(disks[n] / ".zel-label"), "ZEL TLKT " + std::to_string(n + 1)) << disks[n];
+    std::string want = std::to_string(d12.size()) + " " + std::to_string(d144.size()) + " ";
+    EXPECT_EQ(slurp(set144() / "DISK1/DISK.NUM"), want);
+    EXPECT_EQ(slurp(set12() / "DISK1/DISK.NUM"), want);
+    EXPECT_TRUE(contains(built144.out, "DISK.NUM \"" + want + "\"")) << built144.out;
+}
+
+TEST_F(ToolkitSet, NoDisketteOverflows) {
+    for (auto [set, sectors] : {std::pair{set144(), DATA_SECTORS_144}, std::pair{set12(), DATA_SECTORS_12}})
+        for (const fs::path& disk : diskettesOf(set)) {
+            Usage u = usageOf(disk);
+            EXPECT_LE(u.sectors, sectors) << disk;
+            EXPECT_LE(u.rootEntries, 224u) << disk;
+        }
+}
+
+TEST_F(ToolkitSet, EveryFileIsOnExactlyOneDisketteAndUnpacksToItsOriginal) {
+    std::vector<std::string> originals = filesBelow(tree());
+    ASSERT_GT(originals.size(), 100u);
+    for (const fs::path& set : {set144(), set12()}) {
+        std::map<std::string, std::vector<fs::path>> where;
+        for (const fs::path& disk : diskettesOf(set))
+            for (const std::string& f : filesBelow(disk)) where[f].push_back(disk);
+        std::set<std::string> rootFiles = {"CASTOR32.EXE", "FERRIX.EXE", "INSTALL.EXE", "DKCREATE.EXE",
+                                           "INSTALL.HLP",  "READ.ME",    "DISK.NUM"};
+        for (const auto& [f, disks] : where) {
+            bool root = rootFiles.count(f) != 0;
+            bool known = root || std::binary_search(originals.begin(), originals.end(), f);
+            EXPECT_TRUE(known) << f << " is on the set but not in the media";
+            if (root) {
+                EXPECT_EQ(disks, std::vector<fs::path>{set / "DISK1"}) << f;
+            }
+        }
+        for (const std::string& f : originals) {
+            if (f == "READ.ME") continue;
+            ASSERT_EQ(where[f].size(), 1u) << f << " in " << set;
+            zel::packed::Status s;
+            std::vector<uint8_t> got = unpacked(where[f][0] / f, s);
+            EXPECT_EQ(s, zel::packed::Status::Ok) << f;
+            EXPECT_TRUE(bytes(got) == slurp(tree() / f)) << f << " does not unpack to its original";
+        }
+    }
+}
+
+TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
+    std::string set = slurp(fs::path(MEDIA_DIR) / "diskette-set");
+    size_t generated = 0;
+    for (const std::string& line : lines(set)) {
+        std::istringstream in(line);
+        std::string key, path;
+        uint64_t size = 0;
+        if (!(in >> key) || key != "generate") continue;
+        in >> path >> size;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_EQ(fs::file_size(tree() / path), size) << path;
+        ++generated;
+    }
+    EXPECT_GT(generated, 50u);
+    size_t own = 0;
+    for (const std::string& f : filesBelow(tree())) {
+        if (!fs::exists(fs::path(MEDIA_DIR) / f)) continue;
+        EXPECT_TRUE(slurp(fs::path(MEDIA_DIR) / f) == slurp(tree() / f)) << f;
+        ++own;
+    }
+    EXPECT_GT(own, 50u);
+}
+
+TEST_F(ToolkitSet, DisketteOneCarriesTheProgramsAndTheReadMeAsTheyAre) {
+    fs::path d1 = set144() / "DISK1";
+    for (const char* program : {"CASTOR32.EXE", "FERRIX.EXE"}) {
+        ASSERT_TRUE(fs::is_regular_file(d1 / program)) << program;
+        EXPECT_NE(fs::status(d1 / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
+        std::string head = slurp(d1 / program).substr(0, 4);
+        EXPECT_EQ(head, "\x7f" "ELF") << program << " is not the host program";
+    }
+    EXPECT_EQ(slurp(d1 / "READ.ME"), slurp(fs::path(MEDIA_DIR) / "READ.ME"));
+    for (const fs::path& disk : diskettesOf(set144()))
+        if (disk != d1) {
+            EXPECT_FALSE(fs::exists(disk / "READ.ME")) << disk;
+        }
+}
+
+// The installer walks the catalogue's directories and merges some of them
+// into one target folder; the media must give it something to walk in each
+// and never two files of one name in a merged folder.
+TEST_F(ToolkitSet, TheMediaFitTheCatalogue) {
+    const char* catalogue[] = {"C/SAMPLES", "SC",     "ZCL/SAMPLES", "ASM/SAMPLES", "ICON",   "DLL",
+                               "CARHELP",   "QA",     "QADLL",       "QAHELP",      "BOOK",   "ZELBIN",
+                               "ZELHELP",   "ZELLIB", "VQMC",        "C/ZELH",      "ASM/ZELINC"};
+    for (const char* dir : catalogue) EXPECT_FALSE(filesBelow(tree() / dir).empty()) << dir;
+
+    auto ownFiles = [&](const fs::path& d) {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(d)) n += e.is_regular_file();
+        return n;
+    };
+    auto subdirs = [&](const fs::path& d) {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(d)) n += e.is_directory();
+        return n;
+    };
+    EXPECT_EQ(ownFiles(tree() / "C/SAMPLES"), 0u) << "C\\SAMPLES holds only subdirectories";
+    EXPECT_GE(subdirs(tree() / "C/SAMPLES"), 10u);
+    EXPECT_GT(ownFiles(tree() / "ZCL/SAMPLES"), 0u);
+    EXPECT_EQ(subdirs(tree() / "ZCL/SAMPLES"), 2u);
+    EXPECT_GT(ownFiles(tree() / "CARHELP"), 0u);
+    EXPECT_GE(subdirs(tree() / "CARHELP"), 2u);
+    for (const char* book : {"ZELPREF.BOK", "ZELCPREF.BOK", "ZELWSREF.BOK", "ZELGXREF.BOK", "ZELHMREF.BOK",
+                             "ZELDSREF.BOK", "ZELMSREF.BOK", "ZELTOOLS.BOK", "ZELTKT.IDX", "VQM.DLL"})
+        EXPECT_TRUE(fs::is_regular_file(tree() / "BOOK" / book)) << book;
+
+    // Folders that the installer merges into one target folder.
+    std::vector<std::pair<const char*, std::vector<const char*>>> merged = {
+        {"ZELHELP", {"CARHELP", "QAHELP", "ZELHELP"}}, {"ZELBIN", {"QA", "ZELBIN"}}, {"DLL", {"QADLL", "DLL"}}};
+    for (const auto& [target, sources] : merged) {
+        std::map<std::string, std::string> seen;
+        for (const char* s : sources)
+            for (const std::string& f : filesBelow(tree() / s)) {
+                std::string name = fs::path(f).filename().string();
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                auto [it, fresh] = seen.emplace(name, std::string(s) + "/" + f);
+                EXPECT_TRUE(fresh) << name << " of " << s << " would overwrite " << it->second << " in " << target;
+            }
+    }
+}
+
+// ----- small sets -----
+
+class SmallSet : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path media = tmp.path / "media";
+    fs::path programs = tmp.path / "bin";
+    void SetUp() override {
+        makePrograms(programs);
+        spit(media / "READ.ME", "read me\r\n");
+    }
+    void describe(const std::string& body) {
+        spit(media / "diskette-set", "program CASTOR32.EXE castor32\nprogram FERRIX.EXE ferrix\nroot READ.ME\n" + body);
+    }
+    Outcome build(const fs::path& out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--level", "1", "--programs", programs.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(media.string());
+        args.push_back(out.string());
+        return zelDisks(args);
+    }
+};
+
+TEST_F(SmallSet, AFolderIsSplitOnlyWhereItMustBe) {
+    // BIG: program-like data that packs to more than two diskettes; SMALL fits whole.
+    std::string body = "tree BIG\ntree SMALL\n";
+    for (int i = 0; i < 8; ++i) body += "generate BIG\\PART" + std::to_string(i) + ".DAT 900000 exe " + std::to_string(i + 1) + "\n";
+    body += "generate SMALL\\ONE.TXT 40000 text 77\ngenerate SMALL\\TWO.TXT 40000 text 78\n";
+    describe(body);
+    Outcome r = build(tmp.path / "out");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<fs::path> disks = diskettesOf(tmp.path / "out");
+    ASSERT_GE(disks.size(), 3u) << r.out;
+    size_t withBig = 0, withSmall = 0;
+    for (const fs::path& d : disks) {
+        withBig += fs::is_directory(d / "BIG");
+        withSmall += fs::is_directory(d / "SMALL");
+        EXPECT_LE(usageOf(d).sectors, DATA_SECTORS_144) << d;
+    }
+    EXPECT_GE(withBig, 3u);
+    EXPECT_EQ(withSmall, 1u);
+    std::string num = slurp(disks[0] / "DISK.NUM");
+    EXPECT_EQ(num.substr(num.find(' ') + 1), std::to_string(disks.size()) + " ");
+}
+
+TEST_F(SmallSet, GeneratedFilesAreTheSameEveryTime) {
+    describe("tree T\ngenerate T\\A.BOK 70000 book 1a2b\ngenerate T\\B.LIB 50000 lib ffff0000\n"
+             "generate T\\C.ICO 2198 icon 3\ngenerate T\\D.H 30000 header 4\n");
+    ASSERT_EQ(build(tmp.path / "one", {"--unpacked", (tmp.path / "u1").string()}).code, 0);
+    ASSERT_EQ(build(tmp.path / "two", {"--unpacked", (tmp.path / "u2").string()}).code, 0);
+    for (const char* f : {"T/A.BOK", "T/B.LIB", "T/C.ICO", "T/D.H"}) {
+        EXPECT_EQ(fs::file_size(tmp.path / "u1" / f), fs::file_size(tmp.path / "u2" / f));
+        EXPECT_TRUE(slurp(tmp.path / "u1" / f) == slurp(tmp.path / "u2" / f)) << f;
+    }
+    EXPECT_NE(slurp(tmp.path / "u1/T/A.BOK"), slurp(tmp.path / "u1/T/B.LIB"));
+}
+
+TEST_F(SmallSet, AnOlderSetIsReplacedAndAnythingElseIsLeftAlone) {
+    describe("tree T\ngenerate T\\A.TXT 1000 text 1\n");
+    fs::path out = tmp.path / "out";
+    ASSERT_EQ(build(out).code, 0);
+    spit(out / "DISK7/STALE", "x");
+    ASSERT_EQ(build(out).code, 0);
+    EXPECT_FALSE(fs::exists(out / "DISK7"));
+    EXPECT_TRUE(fs::exists(out / "DISK1/T/A.TXT"));
+
+    fs::path other = tmp.path / "other";
+    spit(other / "KEEP.TXT", "mine");
+    Outcome r = build(other);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "not empty")) << r.err;
+    EXPECT_EQ(slurp(other / "KEEP.TXT"), "mine");
+    EXPECT_FALSE(fs::exists(other / "DISK1"));
+}
+
+TEST_F(SmallSet, RefusalsSayWhy) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"file bigger than a diskette", "tree T\ngenerate T\\HUGE.DAT 4000000 exe 9\n", "does not fit on a 1.2M diskette"},
+        {"long name", "tree T\ngenerate T\\LONGFILENAME.TXT 10 text 1\n", "not a short path"},
+        {"unknown kind", "tree T\ngenerate T\\A.TXT 10 poem 1\n", "diskette-set:5: unknown kind"},
+        {"outside every tree", "tree T\ngenerate U\\A.TXT 10 text 1\n", "is not below a tree"},
+        {"empty tree", "tree T\ntree U\ngenerate T\\A.TXT 10 text 1\n", "the tree U holds no files"},
+        {"twice", "tree T\ngenerate T\\A.TXT 10 text 1\ngenerate T\\a.txt 10 text 2\n", "on the set twice"},
+        {"garbage", "tree T\nplease pack everything\n", "diskette-set:5: not understood"},
+    };
+    for (const Case& c : cases) {
+        describe(c.body);
+        Outcome r = build(tmp.path / c.name);
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.name << ": " << r.err;
+    }
+    describe("tree T\ngenerate T\\A.TXT 10 text 1\n");
+    fs::remove(programs / "ferrix");
+    Outcome r = build(tmp.path / "noprog");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "ferrix is missing")) << r.err;
+}
+
+TEST(ZelDisks, HelpNamesTheOptions) {
+    Outcome r = zelDisks({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* word : {"--format", "1.2M", "--unpacked", "DISK.NUM", "ZEL TLKT"})
+        EXPECT_TRUE(contains(r.out, word)) << word << "\n" << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "display.h"
+
+#include "screen.h"
+#include "sdl.h"
+#include "window/inspect.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace zel::display {
+
+void startIfWanted() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        win::inspect::setScreenshotHook(&writeScreenshot);
+        const char* mode = std::getenv("ZEL_DISPLAY");
+        if (mode && std::strcmp(mode, "sdl") == 0) startSdl();
+    });
+}
+
+}  // namespace zel::display

@@ -1,0 +1,17 @@
+// The display of a ZEL program: the screen (always, for screenshots) and,
+// when ZEL_DISPLAY is "sdl", a real window on the host showing it (sdl.h).
+// ZEL_DISPLAY "headless" or unset: no window; the screen is painted only
+// when something asks for it (a screenshot).
+#ifndef ZEL_DISPLAY_DISPLAY_H
+#define ZEL_DISPLAY_DISPLAY_H
+
+namespace zel::display {
+
+// Called by WinInitialize: installs the window system's screenshot and
+// alarm hooks and, for ZEL_DISPLAY=sdl, starts the window. Only the first
+// call does anything.
+void startIfWanted();
+
+}  // namespace zel::display
+
+#endif

@@ -1,0 +1,191 @@
+// The screen's view of the window system (inspect.h): snapshots of the tree,
+// change notification, input from a display, and the screen's hooks.
+#include "inspect.h"
+
+#include "internal.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace zel::win {
+
+void noteChange() {
+    State& s = S();
+    ++s.generation;
+    s.changed.notify_all();
+    if (s.listener) s.listener(s.listenerContext);
+}
+
+void markInvalid(Window* w) {
+    if (!w) return;
+    w->invalid = true;
+    noteChange();
+}
+
+namespace {
+
+std::atomic<inspect::ScreenshotFn> screenshotFn{nullptr};
+std::atomic<inspect::AlarmFn> alarmFn{nullptr};
+
+inspect::Class classOf(Kind k) {
+    switch (k) {
+        case Kind::Desktop: return inspect::Class::Desktop;
+        case Kind::Generic: return inspect::Class::Generic;
+        case Kind::Frame: return inspect::Class::Frame;
+        case Kind::Static: return inspect::Class::Static;
+        case Kind::Button: return inspect::Class::Button;
+        case Kind::Combo: return inspect::Class::Combo;
+        case Kind::Menu: return inspect::Class::Menu;
+        case Kind::TitleBar: return inspect::Class::TitleBar;
+        case Kind::MinMax: return inspect::Class::MinMax;
+        case Kind::List: return inspect::Class::List;
+    }
+    return inspect::Class::Generic;
+}
+
+inspect::Top topOf(TopKind t) {
+    switch (t) {
+        case TopKind::Frame: return inspect::Top::Frame;
+        case TopKind::Dialog: return inspect::Top::Dialog;
+        case TopKind::MsgBox: return inspect::Top::MsgBox;
+        case TopKind::None: break;
+    }
+    return inspect::Top::None;
+}
+
+bool isPushButton(const Window* w) {
+    return w->kind == Kind::Button && (w->style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON;
+}
+
+// The push button Enter would push in w's top-level window: a focused push
+// button, otherwise the BS_DEFAULT one (lock held).
+bool isDefaultNow(Window* w, Window* focus) {
+    if (!isPushButton(w)) return false;
+    Window* t = topLevelOf(w);
+    if (focus && isPushButton(focus) && topLevelOf(focus) == t) return focus == w;
+    return (w->style & BS_DEFAULT) != 0;
+}
+
+void add(Window* w, int depth, Window* focus, std::vector<inspect::WindowView>& out) {
+    State& s = S();
+    inspect::WindowView v;
+    v.hwnd = w->h;
+    v.parent = w->kind == Kind::Desktop ? 0 : w->parent;
+    v.owner = w->owner;
+    v.depth = depth;
+    v.cls = classOf(w->kind);
+    v.className = w->cls;
+    v.top = topOf(w->top);
+    v.style = w->style;
+    v.classStyle = w->classStyle;
+    v.id = w->id;
+    v.text = w->text;
+    if (w->kind == Kind::Desktop) {
+        v.rc = {0, 0, screenWidth(), screenHeight()};
+    } else {
+        LONG x, y;
+        screenOrigin(w, x, y);
+        v.rc = {x, y, x + w->cx, y + w->cy};
+    }
+    v.visible = visibleChain(w);
+    v.enabled = enabledChain(w);
+    v.focus = s.focus == w->h;
+    v.active = s.active == w->h;
+    v.invalid = w->invalid;
+    v.frameFlags = w->fcf;
+    v.iconId = w->iconId;
+    v.hmod = w->hmod;
+    v.msgBoxStyle = w->mbStyle;
+    v.checked = w->check;
+    v.isDefault = isDefaultNow(w, focus);
+    v.pressed = w->pressed;
+    v.hilite = w->hilite;
+    v.items = w->items;
+    v.selection = w->sel;
+    v.dropped = w->dropped;
+    v.menuMode = w->menuMode;
+    for (size_t i = 0; i < w->mitems.size(); ++i) {
+        const MenuItem& it = w->mitems[i];
+        inspect::MenuItemView mv;
+        mv.id = it.id;
+        mv.style = it.style;
+        mv.attr = it.attr;
+        mv.text = it.text;
+        mv.handle = it.handle;
+        mv.hasSubmenu = it.sub != 0;
+        mv.selected = static_cast<LONG>(i) == w->mselect;
+        mv.rc = it.rc;
+        v.menuItems.push_back(std::move(mv));
+    }
+    out.push_back(std::move(v));
+    // children: front of the list is the top, so paint from the back
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (Window* c = find(*it)) add(c, w->kind == Kind::Desktop ? 0 : depth + 1, focus, out);
+}
+
+}  // namespace
+
+}  // namespace zel::win
+
+namespace zel::win::inspect {
+
+std::vector<WindowView> snapshot() {
+    std::vector<WindowView> out;
+    Lock lk(S().m);
+    add(desktop(), 0, find(S().focus), out);
+    return out;
+}
+
+uint64_t generation() {
+    Lock lk(S().m);
+    return S().generation;
+}
+
+void setChangeListener(ChangeListener fn, void* context) {
+    Lock lk(S().m);
+    S().listener = fn;
+    S().listenerContext = context;
+}
+
+uint64_t waitForChange(uint64_t seen, int timeoutMs) {
+    State& s = S();
+    Lock lk(s.m);
+    s.changed.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return s.generation != seen; });
+    return s.generation;
+}
+
+void validateAll() {
+    Lock lk(S().m);
+    for (auto& [h, w] : S().windows) w->invalid = false;
+}
+
+bool postMouse(ULONG msg, LONG x, LONG y) {
+    Lock lk(S().m);
+    HWND hit = S().capture ? S().capture : windowFromPoint(x, y);
+    Window* w = find(hit);
+    if (!w || w->kind == Kind::Desktop) return false;
+    LONG ox, oy;
+    screenOrigin(w, ox, oy);
+    return postLocked(hit, msg, MPFROM2SHORT(x - ox, y - oy), MPFROM2SHORT(0, 0), true);
+}
+
+bool postKey(USHORT flags, USHORT ch, USHORT vk) {
+    Lock lk(S().m);
+    HWND target = S().focus ? S().focus : S().active;
+    if (!find(target)) return false;
+    return postLocked(target, WM_CHAR, MPFROMSH2CH(flags, 1, 0), MPFROM2SHORT(ch, vk), true);
+}
+
+void setScreenshotHook(ScreenshotFn fn) { screenshotFn.store(fn); }
+ScreenshotFn screenshotHook() { return screenshotFn.load(); }
+
+void setAlarmHook(AlarmFn fn) { alarmFn.store(fn); }
+
+}  // namespace zel::win::inspect
+
+namespace zel::win {
+// WinAlarm's sound (windows.cpp).
+void soundAlarm(ULONG type) {
+    if (auto fn = alarmFn.load()) fn(type);
+}
+}  // namespace zel::win

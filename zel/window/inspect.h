@@ -1,0 +1,139 @@
+// What the window system shows to the screen: a snapshot of the window tree
+// in painting order with everything a painter needs, a change notification,
+// the input path of a display (mouse and keys, the same one the script robot
+// uses), and the hooks that the screen fills in (screenshots, the alarm's
+// sound).
+//
+// This header is the window system's side of the contract with the graphics
+// and display libraries; they never look inside the window system's state.
+#ifndef ZEL_WINDOW_INSPECT_H
+#define ZEL_WINDOW_INSPECT_H
+
+#include <zel/win.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel::win::inspect {
+
+// What a window is, for drawing it.
+enum class Class {
+    Desktop,
+    Generic,   // a program's own class (clients, object windows)
+    Frame,     // standard frames, dialogs and message boxes
+    Static,
+    Button,
+    Combo,     // a drop-down list (its entry field part)
+    List,      // the list a drop-down list drops
+    Menu,      // menu bars, pull-downs and the system menu button
+    TitleBar,
+    MinMax,    // the minimize and maximize buttons of a frame
+};
+
+// What the script robot and the transcript call a top-level window.
+enum class Top { None, Frame, Dialog, MsgBox };
+
+struct MenuItemView {
+    SHORT id = 0;
+    USHORT style = 0;      // MIS_*
+    USHORT attr = 0;       // MIA_* (MIA_DISABLED: drawn grey)
+    std::string text;      // as given: "~" before the mnemonic, "\t" before the accelerator text
+    ULONG handle = 0;      // MIS_BITMAP: the bitmap (WinGetSysBitmap numbers for system bitmaps)
+    bool hasSubmenu = false;
+    bool selected = false;  // the highlighted item while the menu is in menu mode
+    RECTL rc{};            // in the menu window's own coordinates
+};
+
+struct WindowView {
+    HWND hwnd = 0;
+    HWND parent = 0;
+    HWND owner = 0;
+    int depth = 0;            // 0 for the desktop's children
+    Class cls = Class::Generic;
+    std::string className;    // as registered ("#1" ... for the system's classes)
+    Top top = Top::None;      // for the desktop's children
+    ULONG style = 0;          // WS_* | the class's own style bits
+    ULONG classStyle = 0;     // CS_*
+    USHORT id = 0;
+    std::string text;
+    RECTL rc{};               // on the screen: origin bottom left, xRight and yTop exclusive
+    bool visible = false;     // the window and all its parents
+    bool enabled = false;     // the window and all its parents
+    bool focus = false;       // has the keyboard focus
+    bool active = false;      // the active top-level window (or inside it, for depth 0 only)
+    bool invalid = false;     // waits for WM_PAINT
+
+    // frames, dialogs, message boxes
+    ULONG frameFlags = 0;     // FCF_*
+    ULONG iconId = 0;         // FCF_ICON / SS_ICON: a program icon id, or 0x10000 | MB_ICON* of a message box
+    HMODULE hmod = 0;         // resource module of the icon
+    ULONG msgBoxStyle = 0;    // MB_* of a message box
+
+    // buttons
+    USHORT checked = 0;       // check boxes
+    bool isDefault = false;   // the button Enter pushes now (BS_DEFAULT, or a focused push button)
+    bool pressed = false;     // held down by the mouse or the space bar
+    bool hilite = false;
+
+    // drop-down lists and their list
+    std::vector<std::string> items;
+    LONG selection = -1;
+    bool dropped = false;
+
+    // menus
+    std::vector<MenuItemView> menuItems;
+    bool menuMode = false;
+};
+
+// The whole tree, desktop first, then every window in painting order: a
+// parent before its children, and siblings from the bottom of the z-order
+// to the top, so that drawing the list in order paints the screen. Hidden
+// windows are included (visible == false); a painter skips them.
+std::vector<WindowView> snapshot();
+
+// A number that grows whenever anything a painter shows changes (a window
+// shown, hidden, moved, resized, restacked, enabled, re-texted, invalidated,
+// checked, a menu selection, the focus ...). Equal numbers mean an equal
+// screen.
+uint64_t generation();
+
+// Called (on whatever thread made the change, with the window system's lock
+// held) after every change counted by generation(). It must not call into
+// the window system: it wakes the painter and returns. One listener; null
+// removes it.
+using ChangeListener = void (*)(void* context);
+void setChangeListener(ChangeListener fn, void* context);
+
+// Blocks until generation() differs from seen or timeoutMs passes; returns
+// the generation then.
+uint64_t waitForChange(uint64_t seen, int timeoutMs);
+
+// Marks every window painted (the painter drew the snapshot it took).
+void validateAll();
+
+// --- input from a display --------------------------------------------------
+// A mouse message (WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK,
+// WM_MOUSEMOVE) at screen point x, y: goes to the window under the point,
+// through its queue, like any input. False when nothing takes it.
+bool postMouse(ULONG msg, LONG x, LONG y);
+// A key (WM_CHAR with KC_* flags, character and VK_*): goes to the focus
+// window, or the active window when nothing has the focus.
+bool postKey(USHORT flags, USHORT ch, USHORT vk);
+
+// --- hooks the screen fills in ----------------------------------------------
+// Writes the screen to a PNG file; false with a message in err on failure.
+// The script robot's `screenshot FILE.png` calls it once the program waits
+// for input; without a screen the command fails.
+using ScreenshotFn = bool (*)(const std::string& path, std::string& err);
+void setScreenshotHook(ScreenshotFn fn);
+ScreenshotFn screenshotHook();
+
+// Sounds an alarm (WA_WARNING, WA_NOTE, WA_ERROR); WinAlarm has already
+// written its transcript line.
+using AlarmFn = void (*)(ULONG type);
+void setAlarmHook(AlarmFn fn);
+
+}  // namespace zel::win::inspect
+
+#endif
