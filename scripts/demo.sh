@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# `make demo`: creates the demo machine with the toolkit's diskette 1 in
-# drive A: and runs A:\CASTOR32.EXE on it (zel demo): in a window when the
-# host has a display, otherwise headless under the demo script, printing the
-# transcript and leaving screenshots. Then says where everything is.
+# `make demo`: creates the demo machine (boot C:, data drives D: and E:) with
+# the toolkit's whole diskette set on its shelf and diskette 1 in drive A:,
+# and runs A:\CASTOR32.EXE on it (zel demo): in a window when the host has a
+# display, otherwise headless under the demo script, which installs the three
+# groups, swapping diskettes, prints the transcript and where the files went,
+# and leaves screenshots. Then says where everything is.
 #
 #   bash scripts/demo.sh BUILD
 #   ZEL_DEMO_HEADLESS=1 bash scripts/demo.sh BUILD     the headless run even with a display
@@ -22,8 +24,9 @@ cat <<TEXT
 
 Where things are:
   the demo machine         $MACHINE  (machine.ini describes it)
-  its drives C: and D:     $MACHINE/drives/C  $MACHINE/drives/D
-  diskette 1 (in A:)       $MACHINE/diskettes/DISK1
+  its drives C: D: E:      $MACHINE/drives/C  $MACHINE/drives/D  $MACHINE/drives/E
+  the diskette set         $MACHINE/diskettes/DISK1 ...  (DISK1 in A:, all on the shelf)
+  the set's files unpacked $MACHINE/media
   the transcript           $MACHINE/transcript.txt
   the demo script          $MACHINE/demo.script  (pictures of a headless run in $MACHINE/screenshots/)
   the programs             $BUILD/bin  (zel, castor32, ferrix, ...)
@@ -31,6 +34,7 @@ Where things are:
 Try it yourself:
   $BUILD/bin/zel run $MACHINE -- 'A:\\CASTOR32.EXE'
   $BUILD/bin/zel run $MACHINE --headless --script $MACHINE/demo.script -- 'A:\\CASTOR32.EXE'
+  $BUILD/bin/zel disks --help
   $BUILD/bin/zel --help
 TEXT
 exit $status

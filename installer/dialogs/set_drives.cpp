@@ -7,8 +7,10 @@
 
 namespace {
 
-// The targets as they were when the dialog opened, one per group.
+// The targets as they were when the dialog opened, one per group, and
+// whether the user had been through the space check for them.
 ULONG savedDriveIndex[GROUP_COUNT];
+ULONG savedSpaceConfirmed;
 
 // Rows are filled from the top, one per selected group in group order; a
 // row that no group uses keeps its empty label and hidden list.
@@ -50,9 +52,14 @@ void StoreChoices(HWND dialog) {
     }
 }
 
+// The space check run by an OK that was answered No was for the targets
+// now dropped; the restored targets keep the check mark they had, so that
+// Install checks them when they were never checked, rather than installing
+// onto a short drive without a warning.
 void RestoreTargets() {
     for (ULONG g = 0; g < GROUP_COUNT; ++g)
         if (installState.groups[g].selected) installState.groups[g].driveIndex = savedDriveIndex[g];
+    installState.spaceConfirmed = savedSpaceConfirmed;
 }
 
 }  // namespace
@@ -63,6 +70,7 @@ extern "C" MRESULT EXPENTRY SETDRIVESWNDPROC(HWND dialog, ULONG msg, MPARAM mp1,
             CenterDialog(dialog);
             AddDialogSystemMenu(dialog);
             FillRows(dialog);
+            savedSpaceConfirmed = installState.spaceConfirmed;
             return MRFROMLONG(0);
         case WM_COMMAND:
             switch (SHORT1FROMMP(mp1)) {

@@ -2,17 +2,10 @@
 
 #include "dialogs/format_message_text.h"
 #include "engine/check_space.h"
+#include "engine/diskette_sequence.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
 #include "shell/install_state.h"
-
-#include "engine/diskette_sequence.h"
-// TEMPORARY while the sequence's body is being written next door.
-#if __has_include("engine/diskette_sequence.cpp")
-#define HAVE_DISKETTE_SEQUENCE 1
-#else
-#define HAVE_DISKETTE_SEQUENCE 0
-#endif
 
 namespace {
 
@@ -91,8 +84,6 @@ void RunInstallCommand(void) {
     // The worker reads the selection and the targets during its passes;
     // the check boxes stay off until the results are written.
     EnableGroupCheckBoxes(FALSE);
-#if HAVE_DISKETTE_SEQUENCE
     RunDisketteSequence();
-#endif
     FinishInstallation();
 }

@@ -97,6 +97,9 @@ key Space
 expect checked frame 1 button 1
 key Alt+F4
 answer Yes
+# Pears is checked: the exit routine's box, while the process ends
+wait msgbox 700
+answer OK
 )");
     EXPECT_EQ(r.code, 0);
     expectInOrder(r.lines, {
@@ -114,6 +117,9 @@ answer Yes
                                "SAMPLE answer msgbox 600 NO",
                                "SAMPLE msgbox 600 0x4014 \"Sample Program\" \"Really quit?\"",
                                "SAMPLE answer msgbox 600 YES",
+                               "SAMPLE msgbox 700 0x4030 \"Sample Program\" \"Enjoy your pears.\"",
+                               "SAMPLE answer msgbox 700 OK",
+                               "SAMPLE exit 0",
                            });
 }
 
@@ -146,12 +152,40 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nexpect checked frame 1 button 0\n", "SAMPLE script: 2: frame 1 button 0 is unchecked"},
         {"wait frame 1\nfly away\n", "SAMPLE script: 2: unknown command 'fly'"},
         {"wait frame 1\nmenu 220\nclick frame 1 button 0\n", "SAMPLE script: 3: frame 1 button 0 is disabled"},
+        {"wait frame 1\neject C:\n", "SAMPLE script: 2: C: is not a diskette drive"},
+        // a failure while the process already ends (in its exit routine's box)
+        {"wait frame 1\nclick frame 1 button 1\nkey Alt+F4\nanswer Yes\nwait msgbox 700\nanswer Yes\n",
+         "SAMPLE script: 6: msgbox 700 has no Yes button"},
+        {"wait frame 1\nkey Hyper\n", "SAMPLE script: 2: unknown key 'Hyper'"},
+        {"wait frame 1\nanswer OK\n", "SAMPLE script: 2: no message box is shown"},
+        {"wait frame 1\nexpect text frame 1 0 \"Other\"\n",
+         "SAMPLE script: 2: the text of frame 1 0 is \"Pick what you like:\", not \"Other\""},
     };
     for (const Case& c : cases) {
         zel::test::TestMachine m;
         RunResult r = runSample(m, c.script);
         EXPECT_EQ(r.code, 3) << c.script;
         expectInOrder(r.lines, {c.line});
+    }
+}
+
+TEST(SampleE2E, InsertAndEjectChangeTheMachinesDiskette) {
+    struct Case {
+        const char* command;
+        bool inserted;  // drive A holds disks/two afterwards
+    } cases[] = {
+        {"insert A: disks/two", true},  // relative to the machine's folder
+        {"eject A:", false},
+    };
+    for (const Case& c : cases) {
+        zel::test::TestMachine m;
+        std::string two = m.newDiskette("two", "TWO");
+        if (!c.inserted) m.insert('A', two);
+        RunResult r = runSample(m, std::string("wait frame 1\n") + c.command + "\nkey Alt+F4\nanswer Yes\n");
+        EXPECT_EQ(r.code, 0) << c.command;
+        std::ifstream ini(m.folder() + "/machine.ini");
+        std::string all((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all.find("diskette = " + two) != std::string::npos, c.inserted) << c.command << "\n" << all;
     }
 }
 

@@ -2,7 +2,7 @@
 // the README's screenshot): a frame with a menu bar and an accelerator, two
 // check boxes that enable a menu item, a dialog with a drop-down list and a
 // word-wrapped text, and message boxes; quitting asks for confirmation in
-// the input hook.
+// the input hook; an exit routine may show a last box.
 #include <zel/zel.h>
 
 #include <cstdio>
@@ -17,7 +17,7 @@ enum : USHORT {
     ID_HELP = 300, ID_ABOUT = 350,
     DLG_SETTINGS = 100, ID_LABEL = 101, ID_DRIVE = 110, ID_NOTE = 120, ID_OK = 130, ID_CANCEL = 140,
     ID_RESULT = 10,
-    S_TITLE = 1, S_PROMPT = 2, S_BOX0 = 3, S_BOX1 = 4, S_QUIT = 5, S_LIKE = 6, S_ABOUT = 7, S_CHOSEN = 8,
+    S_TITLE = 1, S_PROMPT = 2, S_BOX0 = 3, S_BOX1 = 4, S_QUIT = 5, S_LIKE = 6, S_ABOUT = 7, S_CHOSEN = 8, S_PEARS = 9,
 };
 
 const RESSTRING strings[] = {
@@ -29,6 +29,7 @@ const RESSTRING strings[] = {
     {S_LIKE, "Do you like this sample?"},
     {S_ABOUT, "A sample program of the platform layer."},
     {S_CHOSEN, "Drive %s chosen"},
+    {S_PEARS, "Enjoy your pears."},
 };
 const RESMENUITEM barItems[] = {
     {"~Options", ID_OPTIONS, MIS_TEXT | MIS_SUBMENU, 0, 201},
@@ -178,9 +179,21 @@ BOOL EXPENTRY QuitHook(HAB, PQMSG q, ULONG) {
     return TRUE;
 }
 
+// At the end of the process, with Pears checked, a last word: a box shown by
+// an exit routine, while the process is already ending.
+void APIENTRY ExitRoutine(ULONG) {
+    if (boxes[1] && SHORT1FROMMR(WinSendMsg(boxes[1], BM_QUERYCHECK, nullptr, nullptr))) {
+        char t[64];
+        WinLoadString(hab, 0, S_PEARS, sizeof t, t);
+        WinMessageBox(HWND_DESKTOP, frame, t, caption, 700, MB_OK | MB_ICONASTERISK | MB_MOVEABLE);
+    }
+    DosExitList(EXLST_EXIT, nullptr);
+}
+
 }  // namespace
 
 extern "C" int ZelMain(int, char**) {
+    DosExitList(EXLST_ADD, ExitRoutine);
     WinRegisterResources(0, &resources);
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -47,6 +47,8 @@ std::vector<fs::path> diskettesOf(const fs::path& set) {
 // What a diskette's data area holds, counted as its file system lays it
 // out: whole sectors per file, each subdirectory the sectors of its entries
 // with "." and "..". Also the root directory's entries (with the label).
+// The host programs in the root stand in for the system's own and count as
+// 64 KB each, whatever the build made of them.
 struct Usage {
     uint64_t sectors = 0;
     uint64_t rootEntries = 1;
@@ -58,7 +60,8 @@ Usage usageOf(const fs::path& disk) {
         if (e.path().filename().string()[0] != '.') ++u.rootEntries;
     for (auto& e : fs::recursive_directory_iterator(disk)) {
         if (e.path().filename().string()[0] == '.') continue;
-        if (e.is_regular_file()) u.sectors += (fs::file_size(e.path()) + SECTOR - 1) / SECTOR;
+        bool program = e.path().parent_path() == disk && e.path().extension() == ".EXE";
+        if (e.is_regular_file()) u.sectors += ((program ? 65536 : fs::file_size(e.path())) + SECTOR - 1) / SECTOR;
         if (e.is_directory()) {
             uint64_t entries = 2;
             for (auto& sub : fs::directory_iterator(e.path())) entries += sub.path().filename().string()[0] != '.';
@@ -193,6 +196,11 @@ TEST_F(ToolkitSet, DisketteOneCarriesTheProgramsAndTheReadMeAsTheyAre) {
         EXPECT_EQ(head, "\x7f" "ELF") << program << " is not the host program";
     }
     EXPECT_EQ(slurp(d1 / "READ.ME"), slurp(fs::path(MEDIA_DIR) / "READ.ME"));
+    // The read-me is copied after diskette 1 into the last selected group's
+    // tree, so diskette 1 carries a directory of every group.
+    EXPECT_TRUE(fs::is_directory(d1 / "C/SAMPLES"));
+    EXPECT_TRUE(fs::is_regular_file(d1 / "BOOK/BOOKS.TXT"));
+    EXPECT_TRUE(fs::is_regular_file(d1 / "SC/README.TXT"));
     for (const fs::path& disk : diskettesOf(set144()))
         if (disk != d1) {
             EXPECT_FALSE(fs::exists(disk / "READ.ME")) << disk;

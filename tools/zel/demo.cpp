@@ -162,8 +162,8 @@ std::string demoScript(const DemoMachine& demo) {
          "menu 230\n"
          "wait msgbox 600\n"
          "answer Yes\n"
-         "wait msgbox 620\n" +
-         shot("06-shutdown-advice.png") + "answer Enter\n";
+         "wait msgbox 620\n"
+         "answer OK\n";
     return s;
 }
 

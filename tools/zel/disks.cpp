@@ -26,9 +26,10 @@
 // need, and a root directory of 224 entries that also holds the volume
 // label. The data area is 2847 sectors on a 1.44 MB diskette and 2371 on a
 // 1.2 MB one (the boot sector, both FAT copies and the root directory take
-// the rest).
+// the rest). The host programs of diskette 1 count as PROGRAM_BYTES each.
 //
-// How the files are spread: the trees in the order of the description,
+// How the files are spread: first the description's "first" files onto
+// diskette 1, then the trees in the order of the description,
 // each folder's own files (by name) before its subfolders (by name). A
 // folder's files stay together on one diskette when they fit in what is
 // left; when they do not, they go onto a new diskette if they fit there and
@@ -73,6 +74,11 @@ constexpr const char* SET_FILE = "diskette-set";
 constexpr const char* SET_MARK = ".zel-disks";
 constexpr const char* LABEL_PREFIX = "ZEL TLKT ";
 constexpr int MAX_DISKETTES = 99;  // "ZEL TLKT 99" is the longest label there is
+// The programs on diskette 1 are host programs standing in for the system's
+// own; their host size depends on the build (debugging sections, sanitizer
+// instrumentation: several megabytes) and says nothing about the set. Each
+// is counted as this many bytes of diskette 1's room.
+constexpr uint64_t PROGRAM_BYTES = 64 * 1024;
 
 // ----- the diskette's file system -----
 
@@ -147,6 +153,7 @@ struct Generated {
 
 struct SetDescription {
     std::vector<std::string> trees;
+    std::vector<std::string> first;  // files put on diskette 1 before the trees are spread
     std::vector<std::string> rootFiles;
     std::vector<Program> programs;
     std::vector<Generated> generated;
@@ -223,6 +230,9 @@ bool readDescription(const std::string& media, const std::string& buildDir, cons
         if (key == "tree" && w.size() == 2) {
             if (!shortPath(w[1]) || upper(w[1]) != w[1]) return bad("not a short upper-case path: " + w[1]);
             d.trees.push_back(w[1]);
+        } else if (key == "first" && w.size() == 2) {
+            if (!shortPath(w[1])) return bad("not a short path: " + w[1]);
+            d.first.push_back(upper(w[1]));
         } else if (key == "root" && w.size() == 2) {
             if (!shortName(w[1])) return bad("not a short name: " + w[1]);
             d.rootFiles.push_back(w[1]);
@@ -682,9 +692,22 @@ bool walkBefore(const std::string& a, const std::string& b) {
 }
 
 bool spread(const std::vector<SetFile>& files, const std::vector<RootFile>& root, const std::vector<std::string>& trees,
-            const Geometry& geo, Plan& plan, std::string& error) {
+            const std::vector<std::string>& first, const Geometry& geo, Plan& plan, std::string& error) {
     plan.diskettes.assign(1, Diskette{});
     for (const RootFile& r : root) plan.diskettes[0].add(r.name, r.size, SIZE_MAX);
+    std::vector<bool> placed(files.size(), false);
+    for (const std::string& f : first) {
+        bool found = false;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!placed[i] && upper(files[i].path) == f) {
+                plan.diskettes[0].add(files[i].path, files[i].packed.size(), i);
+                placed[i] = found = true;
+            }
+        if (!found) {
+            error = std::string(SET_FILE) + ": the first file " + f + " is not on the set";
+            return false;
+        }
+    }
     if (plan.diskettes[0].usage() > geo.dataSectors || plan.diskettes[0].rootFull()) {
         error = std::string("the programs and root files alone do not fit on a ") + geo.name + " diskette";
         return false;
@@ -705,7 +728,7 @@ bool spread(const std::vector<SetFile>& files, const std::vector<RootFile>& root
     for (const std::string& t : trees) {
         std::vector<size_t> order;
         for (size_t i = 0; i < files.size(); ++i)
-            if (files[i].path.compare(0, t.size() + 1, t + "\\") == 0) order.push_back(i);
+            if (!placed[i] && files[i].path.compare(0, t.size() + 1, t + "\\") == 0) order.push_back(i);
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return walkBefore(files[a].path, files[b].path); });
         for (size_t at = 0; at < order.size();) {
             size_t end = at;
@@ -867,7 +890,7 @@ int runDisks(const DisksOptions& o) {
     for (const Program& p : d.programs) {
         if (!sfs::is_regular_file(p.source, ec)) continue;  // optional and not built
         if (!copyProgram(p, disk1 / p.name, error)) return complain(CMD, error);
-        root.push_back({p.name, static_cast<uint64_t>(sfs::file_size(disk1 / p.name, ec))});
+        root.push_back({p.name, p.isProgram ? PROGRAM_BYTES : static_cast<uint64_t>(sfs::file_size(disk1 / p.name, ec))});
     }
     for (const std::string& r : d.rootFiles) {
         sfs::copy_file(sfs::path(media) / r, disk1 / r, ec);
@@ -877,8 +900,8 @@ int runDisks(const DisksOptions& o) {
     root.push_back({"DISK.NUM", 8});  // "NN NN ": one sector whatever the counts
 
     Plan plans[2];  // [0] 1.2M (15 sectors), [1] 1.44M (18 sectors)
-    if (!spread(files, root, d.trees, GEOMETRY_12, plans[0], error)) return complain(CMD, error);
-    if (!spread(files, root, d.trees, GEOMETRY_144, plans[1], error)) return complain(CMD, error);
+    if (!spread(files, root, d.trees, d.first, GEOMETRY_12, plans[0], error)) return complain(CMD, error);
+    if (!spread(files, root, d.trees, d.first, GEOMETRY_144, plans[1], error)) return complain(CMD, error);
     const Plan& plan = &geo == &GEOMETRY_12 ? plans[0] : plans[1];
     std::string diskNum = std::to_string(plans[0].diskettes.size()) + " " + std::to_string(plans[1].diskettes.size()) + " ";
     if (!writeFile((disk1 / "DISK.NUM").string(), diskNum, error)) return complain(CMD, error);

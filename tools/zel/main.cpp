@@ -80,9 +80,11 @@ int main(int argc, char** argv) {
     std::string demoFolder;
     CLI::App* cDemo = app.add_subcommand(
         "demo",
-        "Create the demo machine and its demo diskette, then run the transfer utility on it "
-        "(A:\\FERRIX.EXE A:\\SAMPLES\\* D:\\DEMO, headless) and print the transcript. An older demo "
-        "machine in the folder is replaced.");
+        "Create the demo machine (boot C:, data drives D: and E:, a 3.5-inch drive A:) with the toolkit's "
+        "whole diskette set (zel disks) on its shelf and diskette 1 in A:, then run A:\\CASTOR32.EXE: in a "
+        "window when there is a display, otherwise headless under the demo script, which installs the three "
+        "groups, swapping diskettes, and prints where the files went (ZEL_DEMO_HEADLESS=1 forces this). An "
+        "older demo machine in the folder is replaced.");
     cDemo->add_option("FOLDER", demoFolder, "The demo machine folder (default " ZEL_DEMO_MACHINE ")");
 
     // zel pack / unpack

@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +61,11 @@ bool onEndingThread(State& st) {
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     transcript::line("exit " + std::to_string(st.code));
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _exit skips the leak check that a sanitizer build runs at exit; run it
+    // here, so a leak in a ZEL program fails its run as it would anywhere.
+    __lsan_do_leak_check();
+#endif
     ::_exit(static_cast<int>(st.code & 0xFF));
 }
 

@@ -105,6 +105,7 @@ class Front {
 public:
     bool open() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "zel: cannot open a window on this display (%s); running without one\n",
@@ -452,7 +453,9 @@ private:
     void handle(const SDL_Event& e) {
         int x, y;
         switch (e.type) {
-            case SDL_QUIT: requestClose(); break;
+            // SDL follows a close of its last window with SDL_QUIT; the
+            // close itself is the one request (two would ask the program
+            // twice).
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) requestClose();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)

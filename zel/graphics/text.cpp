@@ -63,7 +63,10 @@ const GlyphSet& systemGlyphs() {
         if (!f.file.empty()) render(f.file, 0, f.pixelSize, *s);
         // Advances follow the layout's, whatever the renderer rounds to.
         for (int ch = 0; ch < 256; ++ch) s->glyphs[ch].advance = f.advance[ch];
-        if (!s->ok) s->ascender = static_cast<int>(f.metrics.lMaxAscender);
+        // The baseline too: FreeType rounds its ascender up, which would
+        // put every line a pixel below the box that layout gave it and cut
+        // the descenders off at the box's bottom.
+        s->ascender = static_cast<int>(f.metrics.lMaxAscender);
         return s;
     }();
     return *set;

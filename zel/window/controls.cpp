@@ -94,7 +94,9 @@ MRESULT EXPENTRY buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 Lock lk(S().m);
                 Window* w = find(hwnd);
                 if (!w) return nullptr;
-                was = w->pressed;
+                LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+                bool inside = x >= 0 && y >= 0 && x < w->cx && y < w->cy;
+                was = w->pressed && inside;  // released outside: not pushed
                 w->pressed = false;
                 w->hilite = false;
                 markInvalid(w);

@@ -12,6 +12,7 @@ namespace zel::win {
 
 bool takeForModal(QMSG* m);
 void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title);
+void addMessageBoxSystemMenu(HWND box);
 
 namespace {
 
@@ -112,9 +113,14 @@ ULONG runModal(HWND dlg) {
     {
         Lock lk(s.m);
         Window* w = find(dlg);
-        if (w && !(s.focus && isDescendant(find(s.focus), dlg))) {
+        // The focus goes to the first tab stop, unless the dialog procedure
+        // chose a control at WM_INITDLG. A dialog that activated itself there
+        // (moving and showing itself) holds the focus on its frame: that
+        // counts as no choice.
+        bool inside = s.focus && isDescendant(find(s.focus), dlg);
+        if (w && (!inside || (s.focus == dlg && !w->focusChosen))) {
             focusTo = w->focusChosen ? 0 : firstTabStop(w);
-            if (!focusTo) focusTo = dlg;
+            if (!focusTo && !inside) focusTo = dlg;
         }
     }
     setActive(dlg);
@@ -429,6 +435,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
         w->proc = msgBoxProc;
     }
     addDialogFrameControls(box, FCF_TITLEBAR, pszCaption ? pszCaption : "");
+    if (flStyle & MB_MOVEABLE) addMessageBoxSystemMenu(box);
     LONG bodyY = border + 2 * margin + bh;
     if (icon) {
         char t[8];

@@ -111,7 +111,18 @@ const RESMENUITEM sysButtonItems[] = {
     {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, 0xF001},
 };
 const RESMENU sysButton = {0xF000, 1, sysButtonItems};
-const RESMENU* const sysMenus[] = {&sysButton, &sysPull};
+// The system menu of a moveable message box: it can be moved and closed.
+const RESMENUITEM boxItems[] = {
+    {"~Move\tAlt+F7", SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
+    {nullptr, 0, MIS_SEPARATOR, 0, 0},
+    {"~Close\tAlt+F4", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
+};
+const RESMENU boxPull = {0xF003, sizeof boxItems / sizeof boxItems[0], boxItems};
+const RESMENUITEM boxButtonItems[] = {
+    {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, 0xF003},
+};
+const RESMENU boxButton = {0xF002, 1, boxButtonItems};
+const RESMENU* const sysMenus[] = {&sysButton, &sysPull, &boxButton, &boxPull};
 
 }  // namespace
 
@@ -147,6 +158,13 @@ void addFrameControls(HWND frame, ULONG fcf, HMODULE hmod, ULONG idRes, const st
 }
 
 }  // namespace
+
+// The system menu of a moveable message box (Move and Close).
+void addMessageBoxSystemMenu(HWND box) {
+    createMenu(box, box, 0xFFFFFFFF, &boxButton, FID_SYSMENU, WS_VISIBLE | MS_TITLEBUTTON);
+    Lock lk(S().m);
+    if (Window* f = find(box)) f->fcf |= FCF_SYSMENU;
+}
 
 // The title bar and system menu of a dialog or message box frame.
 void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title) {

@@ -160,8 +160,14 @@ void validateAll() {
 }
 
 bool postMouse(ULONG msg, LONG x, LONG y) {
-    Lock lk(S().m);
-    HWND hit = S().capture ? S().capture : windowFromPoint(x, y);
+    State& s = S();
+    Lock lk(s.m);
+    // The window a button went down on gets the pointer until the button
+    // comes up again, wherever that is (a push button released outside
+    // itself is not pushed).
+    HWND hit = s.capture && find(s.capture) ? s.capture : windowFromPoint(x, y);
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) s.capture = hit;
+    if (msg == WM_BUTTON1UP) s.capture = 0;
     Window* w = find(hit);
     if (!w || w->kind == Kind::Desktop) return false;
     LONG ox, oy;

@@ -304,8 +304,8 @@ HAB APIENTRY WinInitialize(ULONG) {
         s.habs[hab] = 1;
     }
     registerSystemClasses();
+    zel::display::startIfWanted();  // first: the robot's screenshots need its hook
     startRobotIfScripted();
-    zel::display::startIfWanted();
     return hab;
 }
 

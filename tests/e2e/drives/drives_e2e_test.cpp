@@ -22,20 +22,25 @@ protected:
         args.insert(args.begin(), ZEL_BIN);
         return runProgram(args);
     }
-    // Boot drive C without a capacity, D and E of the given sizes.
-    void MakeMachine(const std::string& sizeD, const std::string& sizeE) {
-        Outcome made = zel({"new", machine.string(), "--fixed", "C", "--fixed", "D=" + sizeD, "--fixed", "E=" + sizeE,
-                            "--diskette", "A"});
+    // Boot drive C without a capacity, D and E of the given sizes ("" for
+    // none).
+    void MakeMachine(const std::string& sizeD, const std::string& sizeE, bool withDiskette = true) {
+        Outcome made = zel({"new", machine.string(), "--fixed", "C", "--fixed", sizeD.empty() ? "D" : "D=" + sizeD,
+                            "--fixed", sizeE.empty() ? "E" : "E=" + sizeE, "--diskette", "A"});
         ASSERT_EQ(made.code, 0) << made.err;
+        if (!withDiskette) return;
         fs::create_directories(disk);
         fs::copy_file(CASTOR32_BIN, disk / "CASTOR32.EXE");
         fs::copy_file(FERRIX_BIN, disk / "FERRIX.EXE");
         ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
         ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
     }
-    void Run(const std::string& script) {
-        Outcome r = zel({"run", machine.string(), "--headless", "--script", std::string(SCRIPT_DIR) + "/" + script,
-                         "--transcript", transcriptFile.string(), "--", "A:\\CASTOR32.EXE", "/T"});
+    void Run(const std::string& script, bool transfer = false) {
+        std::vector<std::string> args{"run", machine.string(), "--headless", "--script",
+                                      std::string(SCRIPT_DIR) + "/" + script, "--transcript", transcriptFile.string(),
+                                      "--", "A:\\CASTOR32.EXE"};
+        if (!transfer) args.push_back("/T");
+        Outcome r = zel(args);
         ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
     }
     // The space warnings and their answers, in order.
@@ -49,6 +54,25 @@ protected:
         for (const std::string& l : lines(slurp(transcriptFile)))
             if (contains(l, event)) return true;
         return false;
+    }
+    // Diskette n of a set in M/set/DISKn, with its label; diskette 1 also
+    // holds the programs, the read-me and DISK.NUM.
+    void Diskette(int n, const std::vector<std::pair<std::string, std::string>>& files) {
+        fs::path folder = machine / "set" / ("DISK" + std::to_string(n));
+        fs::create_directories(folder);
+        for (const auto& [path, bytes] : files) spit(folder / path, bytes);
+        if (n == 1) {
+            fs::copy_file(CASTOR32_BIN, folder / "CASTOR32.EXE");
+            fs::copy_file(FERRIX_BIN, folder / "FERRIX.EXE");
+        }
+        ASSERT_EQ(zel({"label", folder.string(), "ZEL TLKT " + std::to_string(n)}).code, 0);
+    }
+    std::string On(char drive, const std::string& relative) {
+        fs::path p = machine / "drives" / std::string(1, drive) / "ZOROZA20" / relative;
+        return fs::exists(p) ? slurp(p) : "(missing)";
+    }
+    bool Exists(char drive, const std::string& relative) {
+        return fs::exists(machine / "drives" / std::string(1, drive) / "ZOROZA20" / relative);
     }
 };
 
@@ -95,6 +119,60 @@ TEST_F(Drives, TwoGroupsOnOneDriveAddUp) {
     MakeMachine("16000000", "5000000");
     Run("same_drive_adds_up.script");
     EXPECT_EQ(SpaceBoxes(), (std::vector<std::string>{Warning('D'), Answer("YES")}));
+}
+
+// A packed file whose contents are damaged: the utility fails with error 23,
+// and the error report holds the installation open.
+const std::string damaged = std::string("ZELPACK\x1A", 8) + std::string(40, '\x01');
+
+TEST_F(Drives, CheckBoxesCannotChangeTheSelectionWhileTheInstallationRuns) {
+    MakeMachine("", "", false);
+    Diskette(1, {{"DISK.NUM", "1 1 "}, {"C/SAMPLES/BAD.C", damaged}});
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", (machine / "set/DISK1").string()}).code, 0);
+    Run("locked_selection.script", true);
+    EXPECT_TRUE(Saw("show dialog 103"));
+    EXPECT_FALSE(fs::exists(machine / "drives/C/ZOROZA20/C/SAMPLES/BAD.C"));
+}
+
+// Each group's own directories go to its own drive; the shared help,
+// tool and DLL directories of groups 0 and 1 (CARHELP, QA, QADLL, QAHELP)
+// go to group 2's drive while it is selected, and to the group's own drive
+// otherwise; the read-me goes to the drive of the last selected group.
+TEST_F(Drives, GroupsOnThreeDrivesLandWhereTheTargetRulesSay) {
+    MakeMachine("10000000", "");
+    Diskette(1, {{"DISK.NUM", "2 2 "},
+                 {"READ.ME", "Toolkit read-me\r\n"},
+                 {"C/SAMPLES/HELLO/HELLO.C", "hello"},
+                 {"CARHELP/WINDOW/WIN.HLP", "win help"},
+                 {"QA/QA.EXE", "qa"}});
+    Diskette(2, {{"BOOK/REF.BOK", "book"}, {"QAHELP/QA.HLP", "qa help"}, {"ZELLIB/ZEL.LIB", "lib"}});
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", (machine / "set/DISK1").string()}).code, 0);
+    Run("three_drives.script", true);
+
+    // Both installations: each group's own directories on its own drive.
+    EXPECT_EQ(On('E', "C/SAMPLES/HELLO/HELLO.C"), "hello");
+    EXPECT_EQ(On('C', "BOOK/REF.BOK"), "book");
+    EXPECT_EQ(On('D', "ZELLIB/ZEL.LIB"), "lib");
+    // The first, with group 2 on D: the shared directories on D.
+    EXPECT_EQ(On('D', "ZELHELP/WIN.HLP"), "win help");
+    EXPECT_EQ(On('D', "ZELHELP/QA.HLP"), "qa help");
+    EXPECT_EQ(On('D', "ZELBIN/QA.EXE"), "qa");
+    EXPECT_EQ(On('D', "READ.ME"), "Toolkit read-me\r\n");
+    // The second, without group 2: on the groups' own drives.
+    EXPECT_EQ(On('E', "ZELHELP/WIN.HLP"), "win help");
+    EXPECT_EQ(On('C', "ZELHELP/QA.HLP"), "qa help");
+    EXPECT_EQ(On('C', "ZELBIN/QA.EXE"), "qa");
+    EXPECT_EQ(On('C', "READ.ME"), "Toolkit read-me\r\n");
+    // Nowhere else.
+    EXPECT_FALSE(Exists('C', "ZELHELP/WIN.HLP"));
+    EXPECT_FALSE(Exists('E', "ZELBIN"));
+    EXPECT_FALSE(Exists('E', "READ.ME"));
+    for (char d : {'C', 'D', 'E'})
+        for (const char* dir : {"CARHELP", "QA", "QAHELP", "ZELHELP/WINDOW"}) EXPECT_FALSE(Exists(d, dir)) << d << dir;
+
+    // No warning before the first installation; after it D's recorded free
+    // space is 10000000 less group 2's 8875000, so group 2 no longer fits.
+    EXPECT_EQ(SpaceBoxes(), (std::vector<std::string>{Warning('D'), Answer("NO")}));
 }
 
 }  // namespace

@@ -69,12 +69,16 @@ protected:
         Diskette(3, {{"QADLL/QA.DLL", "qa dll"}, {"C/ZELH/ZEL.H", "header"}, {"DLL/TK.DLL", "tk dll"}});
         InsertFirst();
     }
+    // A script of scripts/, or one at an absolute path.
     Outcome Run(const std::string& script, std::vector<std::string> args = {}) {
-        std::vector<std::string> all{"run",          machine.string(),        "--headless", "--script",
-                                     std::string(SCRIPT_DIR) + "/" + script, "--transcript", transcriptFile.string(),
-                                     "--",           "A:\\CASTOR32.EXE"};
+        std::string path = script[0] == '/' ? script : std::string(SCRIPT_DIR) + "/" + script;
+        std::vector<std::string> all{"run",  machine.string(), "--headless", "--script", path, "--transcript",
+                                     transcriptFile.string(), "--", "A:\\CASTOR32.EXE"};
         all.insert(all.end(), args.begin(), args.end());
-        return zel(all);
+        // A run that hangs must not hold up the whole suite: timeout ends
+        // the run with every process it started (its own process group).
+        all.insert(all.begin(), {"/usr/bin/timeout", "-k", "5", "60", ZEL_BIN});
+        return runProgram(all);
     }
     std::vector<std::string> Transcript() { return lines(slurp(transcriptFile)); }
     std::vector<std::string> Matching(const std::string& prefix) {
@@ -237,6 +241,87 @@ TEST_F(Install, YesAfterTheCauseIsMendedSucceeds) {
     EXPECT_EQ(Installed("SC/S.C"), "s");
 }
 
+TEST_F(Install, ASecondInstallationAfterAStoppedOneStartsAtPassOne) {
+    MakeMachine();
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/BAD.C", damaged}}, "ZEL TLKT 1", "BAD1");
+    Diskette(1, {{"DISK.NUM", "2 2 "}, {"C/SAMPLES/BAD.C", "sound"}});
+    Diskette(2, {{"SC/S.C", "s"}});
+    InsertFirst("BAD1");
+    Outcome r = Run("fail_then_install.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    // The stopped installation asked for no further diskette; the second
+    // one asked for diskette 2, placed the read-me in its first pass and
+    // updated the configuration after its second.
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2)}));
+    EXPECT_EQ(Installed("C/SAMPLES/BAD.C"), "sound");
+    EXPECT_EQ(Installed("SC/S.C"), "s");
+    EXPECT_EQ(Installed("READ.ME"), "Toolkit read-me\r\n");
+    EXPECT_NE(slurp(Drive('C') / "CONFIG.SYS").find("ZOROZA20"), std::string::npos);
+}
+
+// The catalogue: where each top-level directory of the set goes below
+// \ZOROZA20\ ("" keeps its own path, subdirectories included; a name
+// gathers the files of every subdirectory into that one directory).
+struct CatalogueEntry {
+    const char* directory;
+    const char* fixedTarget;
+};
+const CatalogueEntry catalogue[] = {
+    {"C/SAMPLES", ""}, {"SC", ""},         {"ZCL/SAMPLES", ""}, {"ASM/SAMPLES", ""},     {"ICON", ""},
+    {"DLL", ""},       {"CARHELP", "ZELHELP"}, {"QA", "ZELBIN"}, {"QADLL", "DLL"},       {"QAHELP", "ZELHELP"},
+    {"BOOK", ""},      {"ZELBIN", ""},     {"SC", ""},          {"ZELHELP", ""},         {"ZELLIB", ""},
+    {"VQMC", ""},      {"C/ZELH", ""},     {"ASM/ZELINC", ""},  {"ICON", ""},            {"DLL", ""},
+};
+
+TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
+    MakeMachine();
+    fs::path tree = tmp.path / "tree";
+    Outcome built = zel({"disks", "--level", "1", "--unpacked", tree.string(), "--programs",
+                         fs::path(CASTOR32_BIN).parent_path().string(), MEDIA_DIR, set.string()});
+    ASSERT_EQ(built.code, 0) << built.err;
+    int count = 0;
+    while (fs::exists(set / ("DISK" + std::to_string(count + 1)))) ++count;
+    ASSERT_GE(count, 3);
+    InsertFirst();
+
+    std::string script = "wait dialog 101\nkey Enter\nwait frame 1\n"
+                         "click frame 1 button 0\nclick frame 1 button 1\nclick frame 1 button 2\nmenu 220\n";
+    for (int n = 2; n <= count; ++n)
+        script += "wait msgbox 630 60\ninsert A: set/DISK" + std::to_string(n) + "\nanswer Enter\n";
+    script += "wait text frame 1 10 \"- Install successful on drive C\" 60\n"
+              "expect text frame 1 11 \"- Install successful on drive C\"\n"
+              "expect text frame 1 12 \"- Install successful on drive C\"\n"
+              "menu 230\nanswer Yes\nwait msgbox 620\nanswer OK\n";
+    fs::path scriptFile = tmp.path / "whole_set.script";
+    spit(scriptFile, script);
+    Outcome r = Run(scriptFile.string());
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+
+    std::vector<std::string> prompts;
+    for (int n = 2; n <= count; ++n) prompts.push_back(Prompt(n));
+    EXPECT_EQ(Prompts(), prompts);
+
+    // Every file of the set, unpacked, at the place the catalogue gives.
+    size_t files = 0;
+    for (const CatalogueEntry& e : catalogue) {
+        fs::path source = tree / e.directory;
+        ASSERT_TRUE(fs::is_directory(source)) << e.directory;
+        for (const fs::directory_entry& f : fs::recursive_directory_iterator(source)) {
+            if (!f.is_regular_file()) continue;
+            fs::path relative = fs::relative(f.path(), tree);
+            fs::path installed = Drive('C') / "ZOROZA20" /
+                                 (*e.fixedTarget ? fs::path(e.fixedTarget) / f.path().filename() : relative);
+            ASSERT_TRUE(fs::exists(installed)) << installed;
+            // Gathered directories may hold one name twice; only a unique
+            // name must match byte for byte.
+            if (!*e.fixedTarget) EXPECT_TRUE(slurp(installed) == slurp(f.path())) << relative;
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100u);
+    EXPECT_EQ(Installed("READ.ME"), slurp(fs::path(MEDIA_DIR) / "READ.ME"));
+}
+
 // Host processes whose program file lies inside the machine folder.
 std::vector<std::string> ProcessesIn(const fs::path& folder) {
     std::vector<std::string> found;
@@ -252,18 +337,25 @@ std::vector<std::string> ProcessesIn(const fs::path& folder) {
 TEST_F(Install, QuittingDuringATransferKillsTheUtility) {
     MakeMachine();
     Diskette(1, {{"DISK.NUM", "1 1 "}});
-    // A file that never delivers its bytes: the utility is still in the
-    // middle of its transfer when the user quits.
-    fs::create_directories(set / "DISK1/C/SAMPLES");
-    ASSERT_EQ(::mkfifo((set / "DISK1/C/SAMPLES/STUCK.C").c_str(), 0644), 0);
+    // A file of 2 GB (sparse on the host: it takes no room there) keeps the
+    // utility busy for seconds, long after the user has quit.
+    const uintmax_t big = 2000000000u;
+    fs::path stuck = set / "DISK1/C/SAMPLES/STUCK.C";
+    fs::create_directories(stuck.parent_path());
+    { std::ofstream(stuck, std::ios::binary); }
+    fs::resize_file(stuck, big);
     InsertFirst();
     Outcome r = Run("quit_during_transfer.script");
     ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
     EXPECT_EQ(Transcript().back(), "CASTOR32 exit 0");
     EXPECT_EQ(Execs(), 1u);
+    // The utility was killed in the middle: it never got to end by itself.
+    EXPECT_TRUE(Matching("FERRIX exit").empty()) << slurp(transcriptFile);
     EXPECT_TRUE(ProcessesIn(fs::canonical(machine)).empty());
     ExpectCopiesRemoved();
     EXPECT_TRUE(Matching("CASTOR32 show dialog 103").empty());
+    fs::path copy = Drive('C') / "ZOROZA20/C/SAMPLES/STUCK.C";
+    if (fs::exists(copy)) EXPECT_LT(fs::file_size(copy), big);
 }
 
 }  // namespace

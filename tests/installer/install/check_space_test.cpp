@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct SpaceCase {
     std::vector<char> warned;  // drives named by the warnings, in order
     USHORT result;
 };
+
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Warning(char drive) {
     return std::string("msgbox 610 0x6024 \"Toolkit Installation\" \"There is not enough space to install the "

@@ -100,6 +100,7 @@ protected:
     // it; the last step must close it.
     void Run(std::vector<std::function<void(HWND)>> steps) {
         Steps() = std::move(steps);
+        AnswerBoxesWith({});  // a box no step expects is answered with its default
         WinPostQueueMsg(installState.mainQueue, UM_INSIDE, MPVOID, MPVOID);
         WinDlgBox(HWND_DESKTOP, installState.frameWindow, SETDRIVESWNDPROC, NULLHANDLE, DLG_SETDRIVES, nullptr);
         EXPECT_EQ(nextStep, Steps().size()) << "the dialog closed before its last step";
@@ -169,6 +170,7 @@ TEST_F(SetDrives, NoToAWarningKeepsTheDialogOpenAndCancelRestoresEveryTarget) {
              // The new targets are stored already.
              EXPECT_EQ(installState.groups[0].driveIndex, 2u);
              EXPECT_EQ(installState.groups[1].driveIndex, 0u);
+             EXPECT_EQ(installState.spaceConfirmed, 1u);
          },
          [](HWND d) { Press(d, DID_SETDRIVES_CANCEL); }});
     EXPECT_TRUE(openAfterNo);
@@ -176,16 +178,21 @@ TEST_F(SetDrives, NoToAWarningKeepsTheDialogOpenAndCancelRestoresEveryTarget) {
     EXPECT_EQ(BoxesShown(*machine, 610).size(), 1u);
     EXPECT_EQ(installState.groups[0].driveIndex, 0u);
     EXPECT_EQ(installState.groups[1].driveIndex, 1u);
+    // The check answered No was for the dropped targets: the restored ones
+    // were never checked, so Install checks them.
+    EXPECT_EQ(installState.spaceConfirmed, 0u);
 }
 
 TEST_F(SetDrives, EscRestoresTheTargetsAsCancelDoes) {
     Select(2, 'D');
+    installState.spaceConfirmed = 1;
     Run({[](HWND d) { Choose(d, 0, "C"); },
          [](HWND) {
              WinPostMsg(WinQueryFocus(HWND_DESKTOP), WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
                         MPFROM2SHORT(0, VK_ESC));
          }});
     EXPECT_EQ(installState.groups[2].driveIndex, 1u);
+    EXPECT_EQ(installState.spaceConfirmed, 1u);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Answers the installer's message boxes in a test as a user would: an input
 // hook on the test's own queue takes a private "answer now" message inside
 // the box's modal loop and presses the next answer of a list on the box
-// that is active; while answers remain it posts itself again, so that the
-// next box's loop takes it. The boxes shown are read back from the
-// transcript the test machine keeps.
+// that is active. The boxes shown are read back from the transcript the
+// test machine keeps.
 #ifndef TESTS_INSTALLER_INSTALL_SPACE_ANSWERS_H
 #define TESTS_INSTALLER_INSTALL_SPACE_ANSWERS_H
 
@@ -24,33 +23,43 @@ inline std::deque<USHORT>& PendingAnswers() {
     static std::deque<USHORT> answers;
     return answers;
 }
+inline bool& AnswersArmed() {
+    static bool armed = false;
+    return armed;
+}
 
+// While armed, the hook keeps its message going round: whatever modal loop
+// takes it next finds out whether a message box is active and answers it,
+// with the next answer of the list or, once they are used up, with the
+// box's default (Enter), so that a box the test did not expect shows up in
+// the transcript instead of hanging the test.
 inline BOOL EXPENTRY AnswerHook(HAB, PQMSG q, ULONG) {
     if (q->msg != UM_ANSWERNOW) return FALSE;
-    std::deque<USHORT>& answers = PendingAnswers();
-    if (answers.empty()) return TRUE;
+    if (!AnswersArmed()) return TRUE;
     HWND box = WinQueryActiveWindow(HWND_DESKTOP);
-    // Taken by another modal loop before the box is up: wait for it.
-    if (!box) return TRUE;
-    if (!WinWindowFromID(box, MBID_YES)) {
-        WinPostQueueMsg(installState.mainQueue, UM_ANSWERNOW, MPVOID, MPVOID);
-        return TRUE;
+    if (box && (WinWindowFromID(box, MBID_YES) || WinWindowFromID(box, MBID_OK))) {
+        std::deque<USHORT>& answers = PendingAnswers();
+        USHORT id = WinWindowFromID(box, MBID_YES) ? MBID_YES : MBID_OK;
+        if (!answers.empty()) {
+            id = answers.front();
+            answers.pop_front();
+        }
+        WinPostMsg(box, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     }
-    USHORT id = answers.front();
-    answers.pop_front();
-    WinPostMsg(box, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-    if (!answers.empty()) WinPostQueueMsg(installState.mainQueue, UM_ANSWERNOW, MPVOID, MPVOID);
+    WinPostQueueMsg(installState.mainQueue, UM_ANSWERNOW, MPVOID, MPVOID);
     return TRUE;
 }
 
-// Answers the boxes of the next call with `answers`, in order. Call Drain()
-// after it: a "answer now" left over when fewer boxes came stays queued.
+// Answers the boxes of what the test does next with `answers`, in order.
+// Call Drain() afterwards: it disarms the hook and empties the queue.
 inline void AnswerBoxesWith(std::vector<USHORT> answers) {
     PendingAnswers().assign(answers.begin(), answers.end());
-    if (!answers.empty()) WinPostQueueMsg(installState.mainQueue, UM_ANSWERNOW, MPVOID, MPVOID);
+    AnswersArmed() = true;
+    WinPostQueueMsg(installState.mainQueue, UM_ANSWERNOW, MPVOID, MPVOID);
 }
 
 inline void Drain() {
+    AnswersArmed() = false;
     PendingAnswers().clear();
     QMSG msg;
     while (WinPeekMsg(installState.anchorBlock, &msg, 0, 0, 0, PM_REMOVE)) {

@@ -119,6 +119,7 @@ TEST(Threads, MainThreadIsOneAndNewThreadsGetFreshIds) {
     EXPECT_GT(seen, 1u);
     TID a = 0, b = 0;
     static std::atomic<int> ran{0};
+    ran = 0;  // the test may run more than once in a process (--gtest_repeat)
     auto body = [](ULONG) { ++ran; };
     ASSERT_EQ(DosCreateThread(&a, body, 0, CREATE_READY, 4096), NO_ERROR);
     ASSERT_EQ(DosCreateThread(&b, body, 0, CREATE_READY, 4096), NO_ERROR);
@@ -136,6 +137,7 @@ TEST(Threads, MainThreadIsOneAndNewThreadsGetFreshIds) {
 
 TEST(Threads, ThreadStacksHoldAtLeastOneMegabyte) {
     static std::atomic<size_t> size{0};
+    size = 0;
     TID tid = 0;
     ASSERT_EQ(DosCreateThread(
                   &tid,

@@ -5,6 +5,7 @@
 #include "gallery.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace screentest;
@@ -58,7 +59,23 @@ const DLGTEMPLATE dialogs[] = {{DLG, "Control Gallery", FCF_TITLEBAR | FCF_SYSME
 RESICON icons[] = {{1, 32, 32, iconPixels}};
 const RESOURCES resources = {0, nullptr, 3, menus, 0, nullptr, 1, dialogs, 1, icons, 0, nullptr, 0, nullptr};
 
+// A message box under test: the client takes its picture from inside the
+// box's own message loop, then presses Enter.
+const ULONG WM_SHOOTBOX = WM_USER + 7;
+std::string boxShot;
+zel::gfx::Canvas boxPicture;
+RECTL boxRect{};
+
 MRESULT EXPENTRY clientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_SHOOTBOX) {
+        for (const auto& v : zel::win::inspect::snapshot())
+            if (v.top == zel::win::inspect::Top::MsgBox && v.visible) boxRect = v.rc;
+        std::string path = std::string(ZEL_SHOT_DIR) + "/" + boxShot + ".png", err;
+        EXPECT_TRUE(zel::display::writeScreenshot(path, err)) << err;
+        EXPECT_TRUE(zel::gfx::readPng(path, boxPicture, err)) << err;
+        zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE);
+        return nullptr;
+    }
     if (msg == WM_PAINT) {
         RECTL r;
         HPS ps = WinBeginPaint(h, 0, &r);
@@ -201,6 +218,41 @@ TEST_F(Gallery, DisabledFrameIsGrey) {
     };
     EXPECT_LT(darkest(e), 0x20u);
     EXPECT_GE(darkest(c), 0x60u);
+}
+
+// Each icon of a message box, in its own colours, inside the box.
+TEST_F(Gallery, MessageBoxesWithTheirIcons) {
+    struct Case {
+        ULONG style;
+        const char* shot;
+        const char* text;
+        uint32_t iconColour;
+    };
+    const Case cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, "gallery-msgbox-question", "Do you want to replace the file?", 0x0000C0},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, "gallery-msgbox-warning",
+         "The diskette in drive A: is not the one asked for. Insert the right diskette and press OK.", 0xFFE000},
+        {MB_OK | MB_ICONHAND | MB_HELP, "gallery-msgbox-error", "The file could not be copied.", 0xE00000},
+        {MB_OK | MB_ICONASTERISK, "gallery-msgbox-information", "The installation is complete.", 0x2050E0},
+    };
+    WinShowWindow(dlg, FALSE);
+    pump();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shot);
+        boxShot = k.shot;
+        boxPicture = {};
+        boxRect = {};
+        WinPostMsg(client, WM_SHOOTBOX, nullptr, nullptr);
+        ULONG r = WinMessageBox(HWND_DESKTOP, frame, k.text, "Message Box", 700, k.style | MB_MOVEABLE);
+        EXPECT_NE(r, ULONG(MBID_ERROR));
+        ASSERT_GT(boxPicture.width(), 0);
+        ASSERT_LT(boxRect.xLeft, boxRect.xRight);
+        int n = 0;
+        for (LONG y = boxRect.yBottom; y < boxRect.yTop; ++y)
+            for (LONG x = boxRect.xLeft; x < boxRect.xRight; ++x) n += at(boxPicture, x, y) == k.iconColour;
+        EXPECT_GE(n, 10) << "the icon's colour is not in the box";
+    }
+    pump();
 }
 
 TEST_F(Gallery, RepaintsOnlyWhatChanged) {

@@ -1,6 +1,8 @@
 // Dialogs from templates, their keys and modal loops, message boxes, and the
 // input hook inside those loops.
+#include "graphics/font.h"
 #include "support.h"
+#include "window/internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +125,21 @@ TEST_F(Dialog, ModalDialogDisablesItsOwnerUntilItEnds) {
     EXPECT_TRUE(WinIsWindowEnabled(frame));
 }
 
+// A dialog that centres, shows and activates itself at WM_INITDLG, as the
+// installer's dialogs do, still starts with the focus on its first tab stop.
+MRESULT EXPENTRY SelfActivatingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_INITDLG)
+        WinSetWindowPos(hwnd, HWND_TOP, 30, 30, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    return DlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Dialog, SelfActivatingDialogFocusesItsFirstTabStop) {
+    script = {{VK_SPACE, ' '}, {VK_TAB, '\t'}};
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, frame, SelfActivatingProc, 0, 50, nullptr), 99u);
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 20 1"}));  // the space reached check box 20
+    EXPECT_EQ(focusIds, (std::vector<USHORT>{30}));  // the box uses the space; Tab reaches the dialog
+}
+
 TEST_F(Dialog, LoadProcessDismiss) {
     HWND d = WinLoadDlg(HWND_DESKTOP, frame, DlgProc, 0, 50, nullptr);
     ASSERT_NE(d, 0u);
@@ -206,6 +223,8 @@ std::vector<USHORT> found;
 std::vector<std::string> helpAsked;
 
 bool boxOpen = false;  // between the box's first message and its return
+bool sysMenuSeen = false;
+LONG textLines = 0;
 bool boxStuck = false;
 
 BOOL EXPENTRY BoxHook(HAB, PQMSG q, ULONG) {
@@ -222,6 +241,12 @@ BOOL EXPENTRY BoxHook(HAB, PQMSG q, ULONG) {
     }
     if (q->msg != WM_USER + 5) return FALSE;
     boxOpen = true;
+    sysMenuSeen = WinWindowFromID(WinQueryActiveWindow(HWND_DESKTOP), FID_SYSMENU) != 0;
+    {
+        SWP t;
+        WinQueryWindowPos(WinWindowFromID(WinQueryActiveWindow(HWND_DESKTOP), zel::win::MSGBOX_TEXT_ID), &t);
+        textLines = t.cy / zel::gfx::systemFont().metrics.lMaxBaselineExt;
+    }
     HWND box = WinQueryActiveWindow(HWND_DESKTOP);
     found.clear();
     for (USHORT id : {MBID_OK, MBID_CANCEL, MBID_YES, MBID_NO, MBID_ENTER, MBID_HELP})
@@ -251,8 +276,12 @@ TEST_F(Dialog, MessageBoxesAreBuiltFromTheirStyle) {
         helpAsked.clear();
         WinPostQueueMsg(hmq, WM_USER + 5, nullptr, nullptr);
         boxStuck = false;
-        ULONG r = WinMessageBox(HWND_DESKTOP, frame, "A text long enough to be wrapped over several lines of the box",
+        ULONG r = WinMessageBox(HWND_DESKTOP, frame,
+                                "A text long enough to be wrapped over several lines of the box, since a message "
+                                "box is never wider than three fifths of the screen, whatever it says.",
                                 "Caption", 610, c.style);
+        EXPECT_EQ(sysMenuSeen, (c.style & MB_MOVEABLE) != 0) << std::hex << c.style;  // it can be moved
+        EXPECT_GE(textLines, 2) << std::hex << c.style;
         boxOpen = false;
         pump();  // the rest of the WM_USER + 6 rounds, before the next box
         EXPECT_FALSE(boxStuck) << std::hex << c.style;

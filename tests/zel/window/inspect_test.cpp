@@ -138,6 +138,15 @@ TEST_F(Inspect, InputByScreenPositionAndToTheFocus) {
     pump();
     EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 1 1"}));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), box);
+    // pressed on the box and released off it: the box keeps the pointer, and is not pushed
+    log.clear();
+    EXPECT_TRUE(in::postMouse(WM_BUTTON1DOWN, x, y));
+    EXPECT_TRUE(in::postMouse(WM_BUTTON1UP, x + 200, y));
+    pump();
+    EXPECT_TRUE(log.empty());
+    all = in::snapshot();
+    EXPECT_FALSE(view(all, box)->pressed);
+    EXPECT_EQ(view(all, box)->checked, 1);
     // a key the check box does not use reaches its owner
     EXPECT_TRUE(in::postKey(KC_VIRTUALKEY, 0, VK_F6));
     pump();

@@ -141,12 +141,21 @@ TEST_F(Frame, KeyboardMenuChoosesEnabledItemsOnly) {
         {{{VK_F10, 0}, {VK_DOWN, 0}, {0, 'x'}}, {"WM_COMMAND 130"}},        // mnemonic
         {{{VK_F10, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {"WM_COMMAND 310"}},
         {{{VK_F10, 0}, {VK_DOWN, 0}, {VK_ESC, 0}, {VK_ESC, 0}, {VK_F6, 0}}, {"WM_CHAR 37"}},  // back to the client
+        // Alt alone, like F10 (its press reaches the client as any key does)
+        {{{VK_ALT, 0}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, '\r'}}, {"WM_CHAR 11", "WM_COMMAND 120"}},
     };
     for (const Case& c : cases) {
         log.clear();
         WinSetFocus(HWND_DESKTOP, client);
         for (auto [vk, ch] : c.keys) {
-            postKeyToFocus(vk, ch);
+            if (vk == VK_ALT) {  // pressed and released with no other key between
+                HWND f = WinQueryFocus(HWND_DESKTOP);
+                WinPostMsg(f, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_ALT, 1, 0), MPFROM2SHORT(0, VK_ALT));
+                WinPostMsg(f, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY, 1, 0),
+                           MPFROM2SHORT(0, VK_ALT));
+            } else {
+                postKeyToFocus(vk, ch);
+            }
             pump();
         }
         EXPECT_EQ(log, c.expect);

@@ -19,6 +19,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -115,12 +116,11 @@ public:
                 fail(line_ + 1, f.message);
             }
         }
-        // The script is done: the program should end by itself now.
+        // The script is done: the program should end by itself now (also
+        // when it is already ending: its exit routines may still show a box
+        // that nobody will answer).
         auto until = Clock::now() + std::chrono::duration<double>(END_WAIT);
-        while (Clock::now() < until) {
-            if (zel::threads::processExiting()) park();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fail(lines_.size(), "the script ended but the program still runs");
     }
 
@@ -130,10 +130,17 @@ private:
     }
 
     [[noreturn]] void fail(size_t line, const std::string& msg) {
-        if (zel::threads::processExiting()) park();
         std::string text = "script: " + std::to_string(line) + ": " + msg;
         zel::transcript::line(text);
         std::fprintf(stderr, "%s: %s\n", zel::transcript::program().c_str(), text.c_str());
+        if (zel::threads::processExiting()) {
+            // The exit list runs on another thread and waits for something
+            // (a box of an exit routine): end the process here; DosExit would
+            // only stop this thread behind the one already ending it.
+            zel::transcript::line("exit 3");
+            std::fflush(nullptr);
+            ::_exit(3);
+        }
         DosExit(EXIT_PROCESS, 3);
         park();
     }
@@ -288,12 +295,10 @@ private:
     bool waitFor(double secs, Pred pred) {
         State& s = S();
         auto until = Clock::now() + std::chrono::duration<double>(secs);
+        // The robot goes on while the process ends: exit routines may show
+        // message boxes that the script answers.
         Lock lk(s.m);
         for (;;) {
-            if (zel::threads::processExiting()) {
-                lk.unlock();
-                park();
-            }
             if (pred()) return true;
             if (Clock::now() >= until) return false;
             s.changed.wait_for(lk, std::chrono::milliseconds(20));
