@@ -69,6 +69,7 @@ TEST(SampleE2E, MenusDialogListAndMessageBoxes) {
     RunResult r = runSample(m, R"(# the whole sample, by mouse and keys
 wait frame 1
 expect disabled menu 210
+expect enabled frame 1 button 0
 click frame 1 button 0
 expect checked frame 1 button 0
 expect enabled menu 210
@@ -153,6 +154,7 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nfly away\n", "SAMPLE script: 2: unknown command 'fly'"},
         {"wait frame 1\nmenu 220\nclick frame 1 button 0\n", "SAMPLE script: 3: frame 1 button 0 is disabled"},
         {"wait frame 1\neject C:\n", "SAMPLE script: 2: C: is not a diskette drive"},
+        {"wait frame 1\nexpect disabled frame 1 button 0\n", "SAMPLE script: 2: frame 1 button 0 is enabled"},
         // a failure while the process already ends (in its exit routine's box)
         {"wait frame 1\nclick frame 1 button 1\nkey Alt+F4\nanswer Yes\nwait msgbox 700\nanswer Yes\n",
          "SAMPLE script: 6: msgbox 700 has no Yes button"},

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -115,17 +116,29 @@ int hostAccess(ULONG access) {
 constexpr size_t COPY_CHUNK = 256 * 1024;
 
 // Copies the bytes of file descriptor in to out; returns 0 or an errno.
+// The host copies in the kernel where it can (no bytes pass through here);
+// where it cannot (an appending target, another file system type), the
+// bytes go through a buffer from the current offsets on.
 int copyData(int in, int out) {
-    std::vector<char> buf(COPY_CHUNK);
     while (true) {
-        ssize_t r = ::read(in, buf.data(), buf.size());
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, COPY_CHUNK, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return errno;
+        break;
+    }
+    std::unique_ptr<char[]> buf(new char[COPY_CHUNK]);  // always read into first
+    while (true) {
+        ssize_t r = ::read(in, buf.get(), COPY_CHUNK);
         if (r < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (r == 0) return 0;
         size_t done = 0;
-        if (int err = writeAll(out, buf.data(), static_cast<size_t>(r), done, false)) return err;
+        if (int err = writeAll(out, buf.get(), static_cast<size_t>(r), done, false)) return err;
     }
 }
 

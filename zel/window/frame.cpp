@@ -173,14 +173,38 @@ void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title) {
 
 namespace {
 
+// Maximized, a frame takes the whole screen; minimized, it shrinks to its
+// title bar at the bottom left; restored, it goes back to where it was.
 void minimizeMaximize(HWND frame, ULONG cmd) {
-    Lock lk(S().m);
-    Window* f = find(frame);
-    if (!f) return;
-    f->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
-    if (cmd == SC_MINIMIZE) f->style |= WS_MINIMIZED;
-    if (cmd == SC_MAXIMIZE) f->style |= WS_MAXIMIZED;
-    markInvalid(f);
+    LONG x, y, cx, cy;
+    {
+        Lock lk(S().m);
+        Window* f = find(frame);
+        if (!f) return;
+        bool was = (f->style & (WS_MINIMIZED | WS_MAXIMIZED)) != 0;
+        if (cmd == SC_RESTORE && !was) return;
+        if (!was) {
+            f->hasRestore = true;
+            f->restoreX = f->x;
+            f->restoreY = f->y;
+            f->restoreCx = f->cx;
+            f->restoreCy = f->cy;
+        }
+        f->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+        if (cmd == SC_MAXIMIZE) {
+            f->style |= WS_MAXIMIZED;
+            x = 0, y = 0, cx = screenWidth(), cy = screenHeight();
+        } else if (cmd == SC_MINIMIZE) {
+            f->style |= WS_MINIMIZED;
+            LONG b = borderOf(f);
+            x = 0, y = 0, cx = std::min<LONG>(f->cx, 160), cy = titleBarHeight() + 2 * b;
+        } else {
+            x = f->restoreX, y = f->restoreY, cx = f->restoreCx, cy = f->restoreCy;
+            f->hasRestore = false;
+        }
+        markInvalid(f);
+    }
+    WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
 }
 
 HWND childById(HWND parent, USHORT id) {
@@ -269,14 +293,58 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// The title bar: a click activates its frame; dragging it with the button
+// held moves the frame (not a message box without MB_MOVEABLE, nor a
+// maximized frame).
 MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_BUTTON1DOWN) {
-        Lock lk(S().m);
-        Window* w = find(hwnd);
-        HWND f = w ? w->parent : 0;
-        lk.unlock();
-        if (f) WinSetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE | SWP_ZORDER);
-        return MRFROMSHORT(TRUE);
+    LONG px = static_cast<SHORT>(SHORT1FROMMP(mp1)), py = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    switch (msg) {
+        case WM_BUTTON1DOWN: {
+            HWND f = 0;
+            {
+                Lock lk(S().m);
+                Window* w = find(hwnd);
+                Window* fw = w ? find(w->parent) : nullptr;
+                if (fw) {
+                    f = fw->h;
+                    bool fixed = (fw->top == TopKind::MsgBox && !(fw->mbStyle & MB_MOVEABLE)) ||
+                                 (fw->style & WS_MAXIMIZED);
+                    if (!fixed) {
+                        LONG ox, oy;
+                        screenOrigin(w, ox, oy);
+                        w->dragging = true;
+                        w->dragX = ox + px;
+                        w->dragY = oy + py;
+                        w->dragFrameX = fw->x;
+                        w->dragFrameY = fw->y;
+                        S().capture = hwnd;
+                    }
+                }
+            }
+            if (f) WinSetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE | SWP_ZORDER);
+            return MRFROMSHORT(TRUE);
+        }
+        case WM_MOUSEMOVE:
+        case WM_BUTTON1UP: {
+            HWND f = 0;
+            LONG nx = 0, ny = 0;
+            {
+                Lock lk(S().m);
+                Window* w = find(hwnd);
+                if (!w || !w->dragging) return MRFROMSHORT(TRUE);
+                LONG ox, oy;
+                screenOrigin(w, ox, oy);
+                nx = w->dragFrameX + (ox + px - w->dragX);
+                ny = w->dragFrameY + (oy + py - w->dragY);
+                f = w->parent;
+                if (msg == WM_BUTTON1UP) {
+                    w->dragging = false;
+                    if (S().capture == hwnd) S().capture = 0;
+                }
+            }
+            WinSetWindowPos(f, 0, nx, ny, 0, 0, SWP_MOVE);
+            return MRFROMSHORT(TRUE);
+        }
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -96,6 +96,7 @@ void add(Window* w, int depth, Window* focus, std::vector<inspect::WindowView>& 
     v.iconId = w->iconId;
     v.hmod = w->hmod;
     v.msgBoxStyle = w->mbStyle;
+    v.fill = w->fill;
     v.checked = w->check;
     v.isDefault = isDefaultNow(w, focus);
     v.pressed = w->pressed;
@@ -180,6 +181,32 @@ bool postKey(USHORT flags, USHORT ch, USHORT vk) {
     HWND target = S().focus ? S().focus : S().active;
     if (!find(target)) return false;
     return postLocked(target, WM_CHAR, MPFROMSH2CH(flags, 1, 0), MPFROM2SHORT(ch, vk), true);
+}
+
+bool requestClose() {
+    State& s = S();
+    Lock lk(s.m);
+    Window* main = nullptr;
+    for (auto& [h, w] : s.windows)
+        if (!w->destroyed && w->top == TopKind::Frame && w->parent == HWND_DESKTOP && visibleChain(w.get()) &&
+            (!main || w->serial < main->serial))
+            main = w.get();
+    if (main)
+        return postLocked(main->h, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE), true);
+    if (s.queues.empty()) return false;
+    Queue* q = s.queues.begin()->second;
+    QMSG m{};
+    m.msg = WM_QUIT;
+    q->posted.push_back(m);
+    q->cv.notify_all();
+    return true;
+}
+
+const RESICON* findIcon(HMODULE hmod, ULONG id) {
+    const RESOURCES* r = resourcesOf(hmod);
+    for (ULONG i = 0; r && i < r->cIcons; ++i)
+        if (r->icons[i].id == id) return &r->icons[i];
+    return nullptr;
 }
 
 void setScreenshotHook(ScreenshotFn fn) { screenshotFn.store(fn); }

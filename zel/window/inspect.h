@@ -61,8 +61,10 @@ struct WindowView {
     bool visible = false;     // the window and all its parents
     bool enabled = false;     // the window and all its parents
     bool focus = false;       // has the keyboard focus
-    bool active = false;      // the active top-level window (or inside it, for depth 0 only)
+    bool active = false;      // the active top-level window
     bool invalid = false;     // waits for WM_PAINT
+
+    LONG fill = SYSCLR_WINDOW;  // the colour of the window's last WinFillRect (its background)
 
     // frames, dialogs, message boxes
     ULONG frameFlags = 0;     // FCF_*
@@ -120,6 +122,15 @@ bool postMouse(ULONG msg, LONG x, LONG y);
 // A key (WM_CHAR with KC_* flags, character and VK_*): goes to the focus
 // window, or the active window when nothing has the focus.
 bool postKey(USHORT flags, USHORT ch, USHORT vk);
+
+// The program asks to close, as when the user closes the host window: a
+// WM_SYSCOMMAND SC_CLOSE to the program's main frame (its oldest visible
+// frame) as input, or WM_QUIT to the first queue when it has no frame.
+bool requestClose();
+
+// An icon of a registered resource module (the pixels of a FCF_ICON frame's
+// or a SS_ICON static's icon); null when there is none.
+const RESICON* findIcon(HMODULE hmod, ULONG id);
 
 // --- hooks the screen fills in ----------------------------------------------
 // Writes the screen to a PNG file; false with a message in err on failure.

@@ -96,6 +96,18 @@ struct Window {
 
     // statics
     ULONG iconId = 0;
+
+    // painting: the colour of the last WinFillRect of the window's paint
+    LONG fill = SYSCLR_WINDOW;
+
+    // title bars: a drag by the pointer (screen coordinates where it began,
+    // and where the frame was then)
+    bool dragging = false;
+    LONG dragX = 0, dragY = 0, dragFrameX = 0, dragFrameY = 0;
+
+    // frames: the place to go back to from minimized or maximized
+    bool hasRestore = false;
+    LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
 };
 using WindowPtr = std::shared_ptr<Window>;
 

@@ -889,12 +889,20 @@ BOOL APIENTRY WinEndPaint(HPS hps) {
     return S().ps.erase(hps) ? TRUE : FALSE;
 }
 
-// Headless there is nothing to fill; the screen's painter draws the window
-// tree itself. The call checks its presentation space like any other.
-BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG) {
+// The screen's painter draws the window tree itself; a fill tells it the
+// colour of the window's background. The call checks its presentation space
+// like any other.
+BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
     zel::threads::checkpoint();
     Lock lk(S().m);
-    return prcl && S().ps.count(hps) ? TRUE : FALSE;
+    auto it = S().ps.find(hps);
+    if (!prcl || it == S().ps.end()) return FALSE;
+    // The screen fills a program's window with the colour its paint used.
+    if (Window* w = find(it->second); w && w->fill != lColor) {
+        w->fill = lColor;
+        noteChange();
+    }
+    return TRUE;
 }
 
 BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) {
@@ -929,8 +937,12 @@ BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker's default suppressions for every program that links the
-// window system: the host's font configuration library loses a few bytes
-// while it parses its configuration files, once per process, outside our
-// reach. Nothing of ours is suppressed.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// window system: host libraries that lose a few bytes once per process,
+// outside our reach: the font configuration library while it parses its
+// configuration files, and the message bus library that the host window
+// system's library starts. Nothing of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
 #endif

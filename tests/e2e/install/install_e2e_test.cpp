@@ -78,7 +78,11 @@ protected:
         // A run that hangs must not hold up the whole suite: timeout ends
         // the run with every process it started (its own process group).
         all.insert(all.begin(), {"/usr/bin/timeout", "-k", "5", "60", ZEL_BIN});
-        return runProgram(all);
+        Outcome r = runProgram(all);
+        // Under the sanitizers a report from the installer or the utility
+        // goes to the run's standard error.
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        return r;
     }
     std::vector<std::string> Transcript() { return lines(slurp(transcriptFile)); }
     std::vector<std::string> Matching(const std::string& prefix) {
@@ -120,8 +124,9 @@ TEST_F(Install, ThreeDiskettesAreAskedForInTurn) {
     ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
     EXPECT_EQ(Prompts(), (std::vector<std::string>{Prompt(2), Prompt(3)}));
     // One run per directory with files: HELLO, C\SAMPLES, CARHELP\WINDOW,
-    // QA on diskette 1; CLOCK, BOOK, ZELBIN on 2; QADLL, C\ZELH, DLL on 3.
-    EXPECT_EQ(Execs(), 10u);
+    // QA on diskette 1; CLOCK, BOOK, ZELBIN on 2; QADLL, C\ZELH and DLL on
+    // 3, where DLL belongs to the samples and to the tools alike (two runs).
+    EXPECT_EQ(Execs(), 11u);
     ExpectEverythingOfTheThreeDiskettes();
     // The last pass updated the configuration file.
     EXPECT_NE(slurp(Drive('C') / "CONFIG.SYS").find("SET PATH=C:\\ZOROZA20\\ZELBIN;"), std::string::npos);
@@ -288,9 +293,9 @@ TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
                          "click frame 1 button 0\nclick frame 1 button 1\nclick frame 1 button 2\nmenu 220\n";
     for (int n = 2; n <= count; ++n)
         script += "wait msgbox 630 60\ninsert A: set/DISK" + std::to_string(n) + "\nanswer Enter\n";
-    script += "wait text frame 1 10 \"- Install successful on drive C\" 60\n"
+    script += "wait text frame 1 12 \"- Install successful on drive C\" 60\n"
+              "expect text frame 1 10 \"- Install successful on drive C\"\n"
               "expect text frame 1 11 \"- Install successful on drive C\"\n"
-              "expect text frame 1 12 \"- Install successful on drive C\"\n"
               "menu 230\nanswer Yes\nwait msgbox 620\nanswer OK\n";
     fs::path scriptFile = tmp.path / "whole_set.script";
     spit(scriptFile, script);
@@ -314,7 +319,9 @@ TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
             ASSERT_TRUE(fs::exists(installed)) << installed;
             // Gathered directories may hold one name twice; only a unique
             // name must match byte for byte.
-            if (!*e.fixedTarget) EXPECT_TRUE(slurp(installed) == slurp(f.path())) << relative;
+            if (!*e.fixedTarget) {
+                EXPECT_TRUE(slurp(installed) == slurp(f.path())) << relative;
+            }
             ++files;
         }
     }
@@ -355,7 +362,9 @@ TEST_F(Install, QuittingDuringATransferKillsTheUtility) {
     ExpectCopiesRemoved();
     EXPECT_TRUE(Matching("CASTOR32 show dialog 103").empty());
     fs::path copy = Drive('C') / "ZOROZA20/C/SAMPLES/STUCK.C";
-    if (fs::exists(copy)) EXPECT_LT(fs::file_size(copy), big);
+    if (fs::exists(copy)) {
+        EXPECT_LT(fs::file_size(copy), big);
+    }
 }
 
 }  // namespace

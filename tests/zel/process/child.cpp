@@ -11,6 +11,7 @@
 //   spawn:PATH    start PATH asynchronously with the argument "hang", write
 //                 its process id to handle 1, then go on
 //   exit:N        return N from ZelMain
+//   leak          allocate a block and lose the only pointer to it
 //   exitlist-main, exitlist-thread, exit-thread-main
 //                 exit-list scenarios (see below); they write one line per
 //                 event to handle 1 and end the process.
@@ -117,6 +118,10 @@ int ZelMain(int argc, char* argv[]) {
             say(e ? "spawn-failed=" + std::to_string(e) : std::to_string(rc.codeTerminate));
         } else if (cmd == "exit") {
             return std::atoi(value.c_str());
+        } else if (cmd == "leak") {
+            void* volatile block = std::malloc(4321);
+            block = nullptr;
+            (void)block;
         } else if (cmd == "exitlist-main") {
             // Returning from ZelMain runs the list on the main thread.
             registerAll();

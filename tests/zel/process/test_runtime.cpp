@@ -83,5 +83,17 @@ TEST_F(ProcessTest, BrokenMachineFileStopsTheStartWithTheLoadersMessage) {
     EXPECT_EQ(machine.transcript(), expected);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A ZEL program ends through _exit, which skips the sanitizer's own leak
+// check at exit; the runtime runs it itself, so a leak fails the run.
+TEST_F(ProcessTest, ALeakFailsTheRunOfASanitizerBuild) {
+    ChildRun clean = run("out:fine");
+    EXPECT_EQ(clean.result.codeResult, 0u) << clean.output;
+    ChildRun leaky = run("leak out:after");
+    EXPECT_NE(leaky.result.codeResult, 0u) << leaky.output;
+    EXPECT_NE(leaky.output.find("LeakSanitizer"), std::string::npos) << leaky.output;
+}
+#endif
+
 }  // namespace
 }  // namespace zel::test

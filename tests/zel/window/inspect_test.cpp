@@ -153,4 +153,75 @@ TEST_F(Inspect, InputByScreenPositionAndToTheFocus) {
     EXPECT_EQ(log.back(), "WM_CHAR " + std::to_string(VK_F6));
 }
 
+MRESULT EXPENTRY PaintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS ps = WinBeginPaint(hwnd, 0, &r);
+        WinFillRect(ps, &r, SYSCLR_DIALOGBACKGROUND);
+        WinEndPaint(ps);
+        return nullptr;
+    }
+    return RecProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Inspect, TitleBarDragMovesTheFrameBySystemCommandsItChangesSize) {
+    SWP before;
+    WinQueryWindowPos(frame, &before);
+    std::vector<in::WindowView> all = in::snapshot();
+    const in::WindowView* t = view(all, WinWindowFromID(frame, FID_TITLEBAR));
+    LONG x = (t->rc.xLeft + t->rc.xRight) / 2, y = (t->rc.yBottom + t->rc.yTop) / 2;
+    in::postMouse(WM_BUTTON1DOWN, x, y);
+    in::postMouse(WM_MOUSEMOVE, x - 30, y + 10);
+    in::postMouse(WM_MOUSEMOVE, x - 50, y + 20);
+    in::postMouse(WM_BUTTON1UP, x - 50, y + 20);
+    in::postMouse(WM_MOUSEMOVE, x, y);  // released: moves nothing
+    pump();
+    SWP after;
+    WinQueryWindowPos(frame, &after);
+    EXPECT_EQ((std::vector<LONG>{after.x, after.y, after.cx}), (std::vector<LONG>{before.x - 50, before.y + 20, before.cx}));
+    struct Case {
+        USHORT cmd;
+        std::vector<LONG> rect;  // x, y, cx, cy afterwards
+    } cases[] = {
+        {SC_MAXIMIZE, {0, 0, 640, 480}},
+        {SC_RESTORE, {after.x, after.y, after.cx, after.cy}},
+        {SC_RESTORE, {after.x, after.y, after.cx, after.cy}},  // restoring a restored frame changes nothing
+    };
+    for (const Case& c : cases) {
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(c.cmd), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        pump();
+        SWP p;
+        WinQueryWindowPos(frame, &p);
+        EXPECT_EQ((std::vector<LONG>{p.x, p.y, p.cx, p.cy}), c.rect) << c.cmd;
+    }
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pump();
+    SWP m;
+    WinQueryWindowPos(frame, &m);
+    EXPECT_TRUE(m.fl & SWP_MINIMIZE);
+    EXPECT_LT(m.cy, after.cy);
+}
+
+TEST_F(Inspect, FillColourCloseRequestAndIcons) {
+    WinRegisterClass(hab, "Painted", PaintProc, 0, 0);
+    HWND p = WinCreateWindow(client, "Painted", "", WS_VISIBLE, 100, 10, 50, 50, client, HWND_TOP, 5, nullptr, nullptr);
+    pump();  // its first WM_PAINT
+    std::vector<in::WindowView> all = in::snapshot();
+    EXPECT_EQ(view(all, p)->fill, SYSCLR_DIALOGBACKGROUND);
+    EXPECT_EQ(view(all, client)->fill, SYSCLR_WINDOW);  // painted by default: the window colour
+    // closing the host window: the main frame is asked, its client closes
+    EXPECT_TRUE(in::requestClose());
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"WM_CLOSE", "WM_QUIT"}));
+    const ULONG pixels[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    const RESICON icons[] = {{1, 2, 2, pixels}};
+    const RESOURCES withIcon = {0, nullptr, 2, menus, 0, nullptr, 0, nullptr, 1, icons, 0, nullptr, 0, nullptr};
+    WinRegisterResources(0, &withIcon);
+    ASSERT_NE(in::findIcon(0, 1), nullptr);
+    EXPECT_EQ(in::findIcon(0, 1)->pixels[1], 0xFFFFFFFFu);
+    EXPECT_EQ(in::findIcon(0, 2), nullptr);
+    EXPECT_EQ(in::findIcon(77, 1), nullptr);
+    WinRegisterResources(0, &res);
+}
+
 }  // namespace

@@ -162,6 +162,51 @@ TEST(Threads, ObjectWindowOfAWorkerTakesPostsAndSends) {
     EXPECT_TRUE(WinDestroyWindow(mine));
 }
 
+// A message box of a worker thread owned by a window of the main thread:
+// the owner is disabled for the box's time and enabled after, on its own
+// thread; the box takes keys in the worker's loop.
+std::vector<std::string> ownerSaw;  // main thread only
+MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    bool onMain = std::this_thread::get_id() == mainThread;
+    switch (msg) {
+        case WM_ENABLE:
+            ownerSaw.push_back(std::string("enable ") + (SHORT1FROMMP(mp1) ? "1" : "0") + (onMain ? "" : " off main"));
+            return nullptr;
+        case WM_ACTIVATE:
+            if (!SHORT1FROMMP(mp1)) {
+                // the box took the activation: press Enter in it
+                HWND box = HWNDFROMMP(mp2);
+                WinPostMsg(box, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_CHAR, 1, 0), MPFROM2SHORT('\r', VK_ENTER));
+            }
+            return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(Threads, WorkersMessageBoxDisablesItsOwnerOnTheOwnersThread) {
+    mainThread = std::this_thread::get_id();
+    ownerSaw.clear();
+    WinRegisterClass(hab, "Owner", OwnerProc, 0, 0);
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "Owner", "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_TOP, 9, nullptr,
+                                 nullptr);
+    WinSetActiveWindow(HWND_DESKTOP, owner);
+    ULONG answer = 0;
+    std::thread worker([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        answer = WinMessageBox(HWND_DESKTOP, owner, "Insert the next diskette.", "Caption", 630,
+                               MB_ENTER | MB_MOVEABLE);
+        WinPostMsg(owner, WM_QUIT, nullptr, nullptr);
+        WinDestroyMsgQueue(q);
+    });
+    QMSG qm;
+    while (WinGetMsg(hab, &qm, 0, 0, 0)) WinDispatchMsg(hab, &qm);
+    worker.join();
+    EXPECT_EQ(answer, static_cast<ULONG>(MBID_ENTER));
+    EXPECT_EQ(ownerSaw, (std::vector<std::string>{"enable 0", "enable 1"}));
+    EXPECT_TRUE(WinIsWindowEnabled(owner));
+    WinDestroyWindow(owner);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,7 +8,11 @@
 // carried out, or a wait that times out, writes "script: LINE: ..." to the
 // transcript and to standard error and ends the program with exit code 3.
 // So does a script that ends while the program still runs ten seconds later:
-// a headless run must not hang.
+// a headless run must not hang. The robot goes on while the process ends,
+// since exit routines may still show message boxes for the script to answer.
+//
+// `screenshot FILE.png` asks the screen (its hook in window/inspect.h) for a
+// picture once the main thread waits for input.
 #include <zel/dos.h>
 
 #include "control/machine.h"
@@ -447,8 +451,18 @@ private:
             return;
         }
         if (what == "enabled" || what == "disabled") {
-            std::string m = word();
-            if (m != "menu") throw Failure{"expected 'menu', found '" + m + "'"};
+            if (peek().quoted || peek().text != "menu") {
+                // a control: its own state (WinIsWindowEnabled), not its parents'
+                CtlRef c = controlRef();
+                done();
+                Lock lk(S().m);
+                Window* w = control(c);
+                if (!w) throw Failure{"no " + c.name};
+                bool off = (w->style & WS_DISABLED) != 0;
+                if (off != (what == "disabled")) throw Failure{c.name + " is " + (off ? "disabled" : "enabled")};
+                return;
+            }
+            word();
             bool byLabel = peek().quoted;
             std::string label = byLabel ? text() : "";
             USHORT id = byLabel ? 0 : static_cast<USHORT>(number("a menu item id"));
