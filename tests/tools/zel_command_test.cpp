@@ -259,6 +259,13 @@ TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
     EXPECT_TRUE(contains(plain.out, "ZEL_DISPLAY=sdl\n"));
     EXPECT_TRUE(contains(plain.out, "ZEL_SCRIPT=(unset)\n"));
     EXPECT_TRUE(contains(plain.out, "ZEL_TRANSCRIPT=(unset)\n"));
+
+    // Without a display and without a script a program that opens no window
+    // runs all the same; the window system would refuse to start in it.
+    Outcome bare = runProgram({ZEL_BIN, "run", machine.string(), "--", "C:\\PROBE.EXE"}, "",
+                              {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    ASSERT_EQ(bare.code, 0) << bare.err;
+    EXPECT_TRUE(contains(bare.out, "ZEL_DISPLAY=none\n")) << bare.out;
 }
 
 TEST_F(ZelCommand, RunReturnsTheProgramsExitCode) {

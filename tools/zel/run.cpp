@@ -43,7 +43,7 @@ bool hostDisplay() {
     return false;
 }
 
-std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, bool headless) {
+std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, const char* mode) {
     std::vector<std::string> env;
     const char* ours[] = {"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY="};
     for (char** e = environ; e && *e; ++e) {
@@ -54,7 +54,7 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     env.push_back("ZEL_MACHINE=" + machine);
     if (!o.transcript.empty()) env.push_back("ZEL_TRANSCRIPT=" + absolutePath(o.transcript));
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
-    env.push_back(std::string("ZEL_DISPLAY=") + (headless ? "headless" : "sdl"));
+    env.push_back(std::string("ZEL_DISPLAY=") + mode);
     return env;
 }
 
@@ -117,19 +117,16 @@ int cmdRun(const RunOptions& o) {
         return RUN_CANNOT_START;
     }
 
-    // A window when there is a display and --headless is not given; without
-    // a display only a script can drive the program.
-    bool headless = o.headless || !hostDisplay();
-    if (headless && !o.headless && o.script.empty()) {
-        complain(cmd, "there is no display to show " + o.program +
-                          " in (DISPLAY is not set) and no --script to drive it; run it under a display, "
-                          "or give --script FILE (with --headless to say so)");
-        return RUN_CANNOT_START;
-    }
-
+    // A window when there is a display and --headless is not given. Without
+    // a display only a script can drive a program's windows: the program is
+    // told so (ZEL_DISPLAY=none) and the window system refuses to start in
+    // it, with a message and code 126. A program without windows (the
+    // transfer utility, say) runs as it would headless.
+    bool display = !o.headless && hostDisplay();
+    const char* mode = display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
     std::vector<std::string> argv{o.program};
     argv.insert(argv.end(), o.args.begin(), o.args.end());
-    std::vector<std::string> env = childEnvironment(o, folder, headless);
+    std::vector<std::string> env = childEnvironment(o, folder, mode);
     std::vector<char*> cargv = cStrings(argv);
     std::vector<char*> cenv = cStrings(env);
 

@@ -297,7 +297,6 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // held moves the frame (not a message box without MB_MOVEABLE, nor a
 // maximized frame).
 MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    LONG px = static_cast<SHORT>(SHORT1FROMMP(mp1)), py = static_cast<SHORT>(SHORT2FROMMP(mp1));
     switch (msg) {
         case WM_BUTTON1DOWN: {
             HWND f = 0;
@@ -309,12 +308,13 @@ MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     f = fw->h;
                     bool fixed = (fw->top == TopKind::MsgBox && !(fw->mbStyle & MB_MOVEABLE)) ||
                                  (fw->style & WS_MAXIMIZED);
-                    if (!fixed) {
-                        LONG ox, oy;
-                        screenOrigin(w, ox, oy);
+                    Queue* q = currentQueue();
+                    if (!fixed && q) {
+                        // the pointer in screen coordinates, as it was when
+                        // the message was posted: the frame moves under it
                         w->dragging = true;
-                        w->dragX = ox + px;
-                        w->dragY = oy + py;
+                        w->dragX = q->msgPos.x;
+                        w->dragY = q->msgPos.y;
                         w->dragFrameX = fw->x;
                         w->dragFrameY = fw->y;
                         S().capture = hwnd;
@@ -331,11 +331,10 @@ MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             {
                 Lock lk(S().m);
                 Window* w = find(hwnd);
-                if (!w || !w->dragging) return MRFROMSHORT(TRUE);
-                LONG ox, oy;
-                screenOrigin(w, ox, oy);
-                nx = w->dragFrameX + (ox + px - w->dragX);
-                ny = w->dragFrameY + (oy + py - w->dragY);
+                Queue* q = currentQueue();
+                if (!w || !w->dragging || !q) return MRFROMSHORT(TRUE);
+                nx = w->dragFrameX + (q->msgPos.x - w->dragX);
+                ny = w->dragFrameY + (q->msgPos.y - w->dragY);
                 f = w->parent;
                 if (msg == WM_BUTTON1UP) {
                     w->dragging = false;

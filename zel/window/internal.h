@@ -132,6 +132,7 @@ struct Queue {
     std::vector<PFNHELPHOOK> helpHooks;
     HACCEL accel = 0;
     bool destroyed = false;
+    POINTL msgPos{};  // the screen point of the last message taken
     // The robot's view: input posted and taken, and whether the thread now
     // waits for input with nothing to do.
     uint64_t inputPosted = 0;

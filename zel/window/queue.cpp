@@ -1,10 +1,16 @@
 // Anchor blocks, message queues, posting, sending (within and across
 // threads), the input hook and the translation of accelerators.
+#include "control/exitlist.h"
 #include "control/threads.h"
+#include "control/transcript.h"
 #include "internal.h"
 #include "display/display.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace zel::win {
 
@@ -227,6 +233,7 @@ bool take(Queue* q, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove
             if (discard) continue;
             preprocess(lk, q, m);
             if (m.msg == WM_NULL && m.hwnd == 0) continue;
+            q->msgPos = m.ptl;
             *out = m;
             return true;
         }
@@ -263,6 +270,13 @@ bool postLocked(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, bool input) {
     m.mp1 = mp1;
     m.mp2 = mp2;
     m.time = static_cast<ULONG>(nowMs() - s.startMs);
+    if (msg >= WM_MOUSEMOVE && msg <= WM_BUTTON1DBLCLK) {
+        // where the pointer was on the screen when it happened
+        LONG ox, oy;
+        screenOrigin(w, ox, oy);
+        m.ptl.x = ox + static_cast<SHORT>(SHORT1FROMMP(mp1));
+        m.ptl.y = oy + static_cast<SHORT>(SHORT2FROMMP(mp1));
+    }
     if (input) m.reserved = static_cast<ULONG>(++w->q->inputPosted);
     w->q->posted.push_back(m);
     w->q->cv.notify_all();
@@ -294,6 +308,29 @@ using namespace zel::win;
 
 extern "C" {
 
+namespace {
+
+// `zel run` without a host display and without a script says so through
+// ZEL_DISPLAY=none: nobody could see or drive this program's windows, so the
+// first WinInitialize of the process ends it with code 126 and a message
+// instead of leaving it waiting for input that never comes.
+void refuseWithoutDisplayOrScript() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* mode = std::getenv("ZEL_DISPLAY");
+        const char* script = std::getenv("ZEL_SCRIPT");
+        if (!mode || std::strcmp(mode, "none") != 0 || (script && *script)) return;
+        std::fprintf(stderr,
+                     "%s: there is no display to show its windows in (DISPLAY is not set) and no script to "
+                     "drive them; run it under a display, or give `zel run` --script FILE (with --headless "
+                     "to say so)\n",
+                     zel::transcript::program().c_str());
+        zel::exitlist::endProcess(126);
+    });
+}
+
+}  // namespace
+
 HAB APIENTRY WinInitialize(ULONG) {
     zel::threads::checkpoint();
     HAB hab;
@@ -303,6 +340,7 @@ HAB APIENTRY WinInitialize(ULONG) {
         hab = s.nextHab++;
         s.habs[hab] = 1;
     }
+    refuseWithoutDisplayOrScript();
     registerSystemClasses();
     zel::display::startIfWanted();  // first: the robot's screenshots need its hook
     startRobotIfScripted();

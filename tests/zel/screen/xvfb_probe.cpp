@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,8 +122,11 @@ int main(int argc, char** argv) {
     auto until = Clock::now() + std::chrono::milliseconds(long(secs * 1000));
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
 
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return fail(std::string("cannot open the X display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY unset)"));
+    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    Display* d = display.get();
+    if (!d)
+        return fail(std::string("cannot open the X display ") +
+                    (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY unset)"));
 
     // The robot writes its screenshot through a rename: once it is there,
     // it is whole.
@@ -186,7 +190,6 @@ int main(int argc, char** argv) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
     XSync(d, False);
-    XCloseDisplay(d);
     std::printf("the window at %d,%d showed the robot's %dx%d screenshot\n", wx, wy, shot.width(), shot.height());
     return 0;
 }

@@ -42,6 +42,7 @@ mkdir -p "$out" "$work/fb"
 
 # A server of our own on a free display number, with a cookie only we know.
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+touch "$work/auth"
 echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $cookie" | xauth -q -f "$work/auth" nmerge -
 exec 5>"$work/display"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -fbdir "$work/fb" -nolisten tcp -auth "$work/auth" \
@@ -67,10 +68,14 @@ wait msgbox 600 180
 answer Yes
 SCRIPT
 
-# Xvfb has no GPU: SDL's software renderer draws straight into the X window
-# (a software GL would only add threads of its own, which the thread
-# sanitizer cannot see into).
-export DISPLAY=$display XAUTHORITY=$work/auth ZEL_SCALE=1 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+# Xvfb has no GPU: SDL's software renderer and a plain X framebuffer draw
+# straight into the X window (a software GL would only add threads of its
+# own, which the sanitizers cannot see into).
+export DISPLAY=$display XAUTHORITY=$work/auth ZEL_SCALE=1 SDL_AUDIODRIVER=dummy \
+  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+# There is no session bus here; saying so keeps the bus library from
+# launching one of its own on this X server (it would outlive the test).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 "$zel" run "$work/m" --script "$work/s.txt" --transcript "$work/t.txt" -- 'C:\BIN\SAMPLE.EXE' \
   >"$work/run.log" 2>&1 &
