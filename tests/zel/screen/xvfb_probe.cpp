@@ -91,6 +91,11 @@ bool readXwd(const std::string& path, int x, int y, int w, int h, Canvas& out, s
     return true;
 }
 
+// Windows come and go while the probe looks (SDL makes short-lived ones of
+// its own): a request about one that has just gone fails, and the probe
+// looks again, instead of ending the process as Xlib's default handler does.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window whose name begins with "ZEL" and that is mapped.
 Window findZelWindow(Display* d) {
     Window root = DefaultRootWindow(d), parent, *kids = nullptr, found = 0;
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
     if (!d)
         return fail(std::string("cannot open the X display ") +
                     (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY unset)"));
+    XSetErrorHandler(&ignoreXError);
 
     // The robot writes its screenshot through a rename: once it is there,
     // it is whole.
@@ -138,20 +144,23 @@ int main(int argc, char** argv) {
     }
 
     Window w = 0;
-    while (!(w = findZelWindow(d))) {
-        if (Clock::now() >= until) return fail("no ZEL window appeared on the display");
-        pause();
-    }
-
     Canvas seen;
     long differ = -1;
     std::string firstDiff;
     int wx = 0, wy = 0, ww = 0, wh = 0;
-    for (;;) {
+    for (;; pause()) {
+        if (!w) w = findZelWindow(d);
+        if (!w) {
+            if (Clock::now() >= until) return fail("no ZEL window appeared on the display");
+            continue;
+        }
         XWindowAttributes a;
         Window child;
-        if (!XGetWindowAttributes(d, w, &a) || !XTranslateCoordinates(d, w, a.root, 0, 0, &wx, &wy, &child))
-            return fail("the ZEL window went away");
+        if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable ||
+            !XTranslateCoordinates(d, w, a.root, 0, 0, &wx, &wy, &child)) {
+            w = 0;  // gone (SDL may make its window anew): look for it again
+            continue;
+        }
         ww = a.width;
         wh = a.height;
         if (ww < shot.width() || wh != shot.height())
@@ -172,7 +181,6 @@ int main(int argc, char** argv) {
             if (differ == 0) break;
         }
         if (Clock::now() >= until) break;
-        pause();
     }
     if (seen.width() > 0 && !zel::gfx::writePng(seen, outPath, err)) return fail(err);
     if (differ < 0) return fail("cannot read the framebuffer: " + err);
