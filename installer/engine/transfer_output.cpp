@@ -46,8 +46,9 @@ void ShowProgress(PCSZ line, PCSZ target) {
 // seven: leading blanks skipped, digits up to the first non-digit.
 USHORT ErrorNumber(PCSZ line) {
     CHAR cut[8];
-    strncpy(cut, line, 7);
-    cut[7] = 0;
+    size_t length = strnlen(line, 7);
+    memcpy(cut, line, length);
+    cut[length] = 0;
     if (strlen(cut) < 4) return 0;
     PCSZ p = cut + 3;
     while (*p == ' ') ++p;

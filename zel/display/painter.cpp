@@ -1,6 +1,5 @@
 #include "painter.h"
 
-#include "bridge.h"
 #include "graphics/colors.h"
 #include "graphics/font.h"
 #include "graphics/text.h"
@@ -117,7 +116,7 @@ void programIcon(Canvas& c, const Rect& r, HMODULE hmod, ULONG id) {
         systemIcon(c, r, id & 0xF0);
         return;
     }
-    if (const RESICON* ic = findIcon(hmod, id); ic && ic->pixels && ic->cx && ic->cy) {
+    if (const RESICON* ic = win::inspect::findIcon(hmod, id); ic && ic->pixels && ic->cx && ic->cy) {
         c.image(r, ic->pixels, ic->cx, ic->cy);
         return;
     }
@@ -146,7 +145,7 @@ struct Ctx {
         const WindowView* p = find(v.parent);
         if (!p || p->cls == Class::Desktop) return C(SYSCLR_BACKGROUND);
         if (p->cls == Class::Frame) return C(SYSCLR_DIALOGBACKGROUND);
-        if (p->cls == Class::Generic) return C(fillOf(*p));
+        if (p->cls == Class::Generic) return C(p->fill);
         return C(SYSCLR_DIALOGBACKGROUND);
     }
     bool frameActive(const WindowView& v) const {
@@ -482,7 +481,7 @@ void drawList(Ctx& x, const WindowView& v) {
 void drawOne(Ctx& x, const WindowView& v) {
     switch (v.cls) {
         case Class::Desktop: x.c.fill(x.rectOf(v), C(SYSCLR_BACKGROUND)); return;
-        case Class::Generic: x.c.fill(x.rectOf(v), C(fillOf(v))); return;
+        case Class::Generic: x.c.fill(x.rectOf(v), C(v.fill)); return;
         case Class::Frame: drawFrame(x, v); return;
         case Class::TitleBar: drawTitle(x, v); return;
         case Class::MinMax: drawMinMax(x, v); return;

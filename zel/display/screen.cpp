@@ -1,6 +1,5 @@
 #include "screen.h"
 
-#include "bridge.h"
 #include "graphics/colors.h"
 #include "graphics/png.h"
 
@@ -55,7 +54,7 @@ uint64_t hashOf(const WindowView& v, const gfx::Rect& visible, size_t order, con
     x.add(v.selection);
     x.add(v.dropped);
     x.add(v.menuMode);
-    x.add(fillOf(v));
+    x.add(v.fill);
     for (const std::string& s : v.items) x.add(s);
     for (const auto& m : v.menuItems) {
         x.add(m.style);

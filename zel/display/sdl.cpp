@@ -1,6 +1,5 @@
 #include "sdl.h"
 
-#include "bridge.h"
 #include "changer.h"
 #include "screen.h"
 #include "window/inspect.h"
@@ -280,63 +279,24 @@ private:
         return x >= 0 && y >= 0 && x < cw_ && y < ch_;
     }
 
-    // The top-most visible window at a screen point (system coordinates).
-    static const ins::WindowView* windowAt(const std::vector<ins::WindowView>& views, LONG x, LONG y) {
-        const ins::WindowView* best = nullptr;
-        for (const auto& v : views)
-            if (v.visible && v.cls != ins::Class::Desktop && x >= v.rc.xLeft && x < v.rc.xRight &&
-                y >= v.rc.yBottom && y < v.rc.yTop)
-                best = &v;
-        return best;
-    }
-
+    // The window system routes the moves and the release to the window the
+    // button went down on (a title bar moves its frame by the pointer's
+    // travel; a button released outside itself is not pushed).
     void mouseDown(int x, int y, int clicks) {
         if (x >= sw_) return stripClick(x, y);
-        LONG sx = x, sy = sh_ - 1 - y;
-        auto views = ins::snapshot();
-        const ins::WindowView* hit = windowAt(views, sx, sy);
         down_ = true;
-        downX_ = sx;
-        downY_ = sy;
-        downHwnd_ = hit ? hit->hwnd : 0;
-        drag_ = 0;
-        if (hit && hit->cls == ins::Class::TitleBar) {
-            for (const auto& v : views)
-                if (v.hwnd == hit->parent && v.parent == HWND_DESKTOP) {
-                    drag_ = v.hwnd;
-                    dragOffX_ = v.rc.xLeft - sx;
-                    dragOffY_ = v.rc.yBottom - sy;
-                }
-        }
-        ins::postMouse(clicks >= 2 ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN, sx, sy);
+        ins::postMouse(clicks >= 2 ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN, x, sh_ - 1 - y);
     }
 
     void mouseUp(int x, int y) {
         if (!down_) return;
         down_ = false;
-        LONG sx = std::clamp(x, 0, sw_ - 1), sy = sh_ - 1 - std::clamp(y, 0, sh_ - 1);
-        auto views = ins::snapshot();
-        const ins::WindowView* hit = windowAt(views, sx, sy);
-        // the release goes where the press went
-        if (!drag_ && (!hit || hit->hwnd != downHwnd_)) {
-            sx = downX_;
-            sy = downY_;
-        }
-        drag_ = 0;
-        ins::postMouse(WM_BUTTON1UP, sx, sy);
+        ins::postMouse(WM_BUTTON1UP, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
     }
 
     void mouseMove(int x, int y) {
         if (!down_) return;
-        LONG sx = std::clamp(x, 0, sw_ - 1), sy = sh_ - 1 - std::clamp(y, 0, sh_ - 1);
-        if (drag_) {
-            LONG nx = sx + dragOffX_, ny = sy + dragOffY_;
-            moveFrame(drag_, nx, ny);
-            downX_ = sx;
-            downY_ = sy;
-        } else {
-            ins::postMouse(WM_MOUSEMOVE, sx, sy);
-        }
+        ins::postMouse(WM_MOUSEMOVE, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
     }
 
     void stripClick(int x, int y) {
@@ -457,7 +417,7 @@ private:
             // close itself is the one request (two would ask the program
             // twice).
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) requestClose();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) ins::requestClose();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
                     resized_ = true;
                 break;
@@ -492,10 +452,6 @@ private:
     gfx::Canvas canvas_;
     bool resized_ = true;
     bool down_ = false;
-    LONG downX_ = 0, downY_ = 0;
-    HWND downHwnd_ = 0;
-    HWND drag_ = 0;
-    LONG dragOffX_ = 0, dragOffY_ = 0;
     bool loneAlt_ = false;
     Changer changer_;
     size_t selected_ = 0;

@@ -68,7 +68,9 @@ TEST_F(TransferOutputTest, ReadsTheProtocolByteByByte) {
         HFILE readEnd = 0, writeEnd = 0;
         ASSERT_EQ(DosCreatePipe(&readEnd, &writeEnd, 0), NO_ERROR);
         ULONG written = 0;
-        if (!c.bytes.empty()) ASSERT_EQ(DosWrite(writeEnd, c.bytes.data(), c.bytes.size(), &written), NO_ERROR);
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(DosWrite(writeEnd, c.bytes.data(), c.bytes.size(), &written), NO_ERROR);
+        }
         DosClose(writeEnd);
         transferPipe.readEnd = readEnd;
         installState.groups[1].failed = 0;  // the utility has been started

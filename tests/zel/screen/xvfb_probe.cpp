@@ -163,10 +163,13 @@ int main(int argc, char** argv) {
         }
         ww = a.width;
         wh = a.height;
-        if (ww < shot.width() || wh != shot.height())
-            return fail("the window is " + std::to_string(ww) + "x" + std::to_string(wh) +
-                        ", not a 1:1 picture of the " + std::to_string(shot.width()) + "x" +
-                        std::to_string(shot.height()) + " screen beside the strip");
+        if (ww < shot.width() || wh != shot.height()) {
+            if (Clock::now() >= until)
+                return fail("the window is " + std::to_string(ww) + "x" + std::to_string(wh) +
+                            ", not a 1:1 picture of the " + std::to_string(shot.width()) + "x" +
+                            std::to_string(shot.height()) + " screen beside the strip");
+            continue;
+        }
         if (readXwd(fb, wx, wy, ww, wh, seen, err)) {
             differ = 0;
             firstDiff.clear();
