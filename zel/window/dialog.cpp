@@ -234,9 +234,15 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
     ULONG fcf = t->flCreateFlags;
     ULONG style = frameStyleFor(fcf, t->flStyle & ~WS_VISIBLE);
     std::string title = (fcf & FCF_TITLEBAR) && t->pszTitle ? t->pszTitle : "";
+    // The template's height is what lies below the title bar: our system font
+    // makes a dialog unit smaller than the title bar's share of it, so a
+    // control at the template's top would otherwise sit under the title. The
+    // frame grows upwards by the title bar; every control keeps its place
+    // from the lower left.
+    LONG titleRoom = (fcf & FCF_TITLEBAR) ? titleBarHeight() : 0;
     HWND dlg = createWindow(hwndParent ? hwndParent : HWND_DESKTOP, WC_FRAME, title, style, dluX(t->x),
-                            dluY(t->y), dluX(t->cx), dluY(t->cy), hwndOwner, HWND_TOP, t->id, nullptr,
-                            TopKind::Dialog, hmod);
+                            dluY(t->y), dluX(t->cx), dluY(t->cy) + titleRoom, hwndOwner, HWND_TOP, t->id,
+                            nullptr, TopKind::Dialog, hmod);
     if (!dlg) return 0;
     {
         Lock lk(S().m);

@@ -159,6 +159,20 @@ TEST_F(Dialog, LoadProcessDismiss) {
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, frame, DlgProc, 0, 4242, nullptr), static_cast<ULONG>(DID_ERROR));
 }
 
+TEST_F(Dialog, TitleBarLiesAboveTheTemplatesControls) {
+    // The template's top control ends 12 dialog units below its top edge,
+    // less than the title bar needs in our font's dialog units.
+    HWND d = WinLoadDlg(HWND_DESKTOP, frame, DlgProc, 0, 50, nullptr);
+    ASSERT_NE(d, 0u);
+    SWP title{}, label{}, dialog{};
+    ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(d, FID_TITLEBAR), &title));
+    ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(d, 10), &label));
+    ASSERT_TRUE(WinQueryWindowPos(d, &dialog));
+    EXPECT_GE(title.y, label.y + label.cy);
+    EXPECT_LE(title.y + title.cy, dialog.cy);
+    WinDestroyWindow(d);
+}
+
 // --- the input hook inside modal loops -------------------------------------
 std::vector<std::string> hookSaw;
 
