@@ -411,7 +411,7 @@ private:
     }
 
     void handle(const SDL_Event& e) {
-        int x, y;
+        int x = 0, y = 0;
         switch (e.type) {
             // SDL follows a close of its last window with SDL_QUIT; the
             // close itself is the one request (two would ask the program

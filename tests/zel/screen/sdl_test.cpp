@@ -152,6 +152,36 @@ TEST(SdlFrontEnd, ShowsTheScreenAndFeedsInput) {
     EXPECT_TRUE(pumpUntil([&] { return !clientLog.empty(); }));
     ASSERT_FALSE(clientLog.empty());
     EXPECT_EQ(clientLog[0], "WM_CHAR 233");
+    // a drag of the title bar moves the frame by the pointer's travel
+    // (window rows run down, the system's y up)
+    RECTL before = screenRect(frame), bar = screenRect(WinWindowFromID(frame, FID_TITLEBAR));
+    int bx = (bar.xLeft + bar.xRight) / 2, by = 480 - 1 - (bar.yBottom + bar.yTop) / 2;
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.windowID = zel::display::sdlWindowId();
+    m.button.button = SDL_BUTTON_LEFT;
+    m.button.state = SDL_PRESSED;
+    m.button.clicks = 1;
+    m.button.x = bx;
+    m.button.y = by;
+    push(m);
+    SDL_Event mv{};
+    mv.type = SDL_MOUSEMOTION;
+    mv.motion.windowID = zel::display::sdlWindowId();
+    mv.motion.state = SDL_BUTTON_LMASK;
+    mv.motion.x = bx + 30;
+    mv.motion.y = by + 20;
+    push(mv);
+    m.type = SDL_MOUSEBUTTONUP;
+    m.button.state = SDL_RELEASED;
+    m.button.x = bx + 30;
+    m.button.y = by + 20;
+    push(m);
+    EXPECT_TRUE(pumpUntil([&] {
+        RECTL now = screenRect(frame);
+        return now.xLeft == before.xLeft + 30 && now.yBottom == before.yBottom - 20;
+    })) << "the frame is at " << screenRect(frame).xLeft << "," << screenRect(frame).yBottom;
+
     // the host window's close button asks the program to close
     SDL_Event c{};
     c.type = SDL_WINDOWEVENT;
