@@ -90,6 +90,11 @@ while kill -0 "$RUN_PID" 2>/dev/null; do
 done
 wait "$RUN_PID" 2>/dev/null || true
 RUN_PID=
+# A run that quits within one poll of its last result line ends the loop
+# before the line is seen: its end is then the end of the installation.
+if [ -z "$t1" ] && grep -q 'text frame 1 12 "- Install successful on drive D"' "$WORK/transcript.txt" 2>/dev/null; then
+  t1=$(now)
+fi
 if [ -z "$t1" ]; then
   echo "bench/install: the installation did not finish; the transcript's end:" >&2
   tail -20 "$WORK/transcript.txt" >&2 || true
