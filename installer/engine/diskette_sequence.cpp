@@ -150,6 +150,15 @@ void RunDisketteSequence(void) {
             setCount = ReadDisketteCount();
             s.diskCount = static_cast<USHORT>(s.diskCount + setCount - 1);
         }
-        WinDlgBox(HWND_DESKTOP, NULLHANDLE, TRANSFILESWNDPROC, NULLHANDLE, DLG_TRANSFILES, nullptr);
+        if (WinDlgBox(HWND_DESKTOP, NULLHANDLE, TRANSFILESWNDPROC, NULLHANDLE, DLG_TRANSFILES, nullptr) ==
+            DID_ERROR) {
+            // The dialog could not be made, so the worker was never released
+            // and nothing of this diskette was installed: the selected groups
+            // must not be reported as successful, and no further diskette is
+            // asked for.
+            for (ULONG g = 0; g < GROUP_COUNT; ++g)
+                if (s.groups[g].selected && !s.groups[g].failed) s.groups[g].failed = ERROR_NOT_ENOUGH_MEMORY;
+            s.installCancelled = 1;
+        }
     }
 }

@@ -28,7 +28,9 @@ void APIENTRY ExitRoutine(ULONG termCode) {
     // installer's copies: then nothing is deleted.
     if (s.bootDrive[0] != '\0') {
         DeleteFromBootDrive(INSTALLED_HELP_FILE);
-        DeleteFromBootDrive(TRANSFER_UTILITY);
+        // Started from the boot drive, the utility there is the source's
+        // own file, not a copy: it stays.
+        if (!UtilityIsTheSourcesOwn()) DeleteFromBootDrive(TRANSFER_UTILITY);
     }
     if (s.frameWindow) WinDestroyWindow(s.frameWindow);
     if (s.mainQueue) WinDestroyMsgQueue(s.mainQueue);

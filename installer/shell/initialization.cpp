@@ -42,13 +42,22 @@ BOOL FindBootDrive() {
     return TRUE;
 }
 
+}  // namespace
+
 // The drive of the program's own path (argv[0], "A:\CASTOR32.EXE"). A path
-// that does not start with a drive letter gives no source drive: the
-// transfer utility and every diskette are looked for there.
+// without a drive ("CASTOR32.EXE") names a file of the current drive, so the
+// current drive is the source then: the first character of such a path is
+// part of the file name, not a drive letter.
 BOOL FindSourceDrive(const char* programPath) {
-    if (!programPath) return FALSE;
-    CHAR letter = programPath[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<CHAR>(letter - 'a' + 'A');
+    CHAR letter = 0;
+    if (programPath && programPath[0] != '\0' && programPath[1] == ':') {
+        letter = programPath[0];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<CHAR>(letter - 'a' + 'A');
+    } else {
+        ULONG disk = 0, map = 0;
+        if (DosQueryCurrentDisk(&disk, &map) == NO_ERROR && disk >= 1 && disk <= DRIVE_COUNT)
+            letter = static_cast<CHAR>('A' + disk - 1);
+    }
     if (letter < 'A' || letter > 'Z') return FALSE;
     installState.sourceDrive[0] = letter;
     installState.sourceDrive[1] = ':';
@@ -56,7 +65,27 @@ BOOL FindSourceDrive(const char* programPath) {
     return TRUE;
 }
 
-}  // namespace
+BOOL UtilityIsTheSourcesOwn(void) {
+    return installState.sourceDrive[0] != '\0' && installState.sourceDrive[0] == installState.bootDrive[0];
+}
+
+BOOL CopyTransferUtility(void) {
+    InstallState& s = installState;
+    strcpy(s.messageText, s.sourceDrive);
+    strcat(s.messageText, TRANSFER_UTILITY);
+    strcpy(s.captionText, s.bootDrive);
+    strcat(s.captionText, TRANSFER_UTILITY);
+    // Started from the boot drive itself, the utility is already where the
+    // transfer runs it: a copy onto itself cannot succeed, and the file is
+    // the user's own, not a copy to remove at exit (see ExitRoutine). It
+    // only has to be there.
+    if (UtilityIsTheSourcesOwn()) {
+        FILESTATUS3 status = {};
+        return DosQueryPathInfo(s.messageText, FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
+               !(status.attrFile & FILE_DIRECTORY);
+    }
+    return DosCopy(s.messageText, s.captionText, DCPY_EXISTING) == NO_ERROR;
+}
 
 ULONG InitializeInstaller(char* argv[]) {
     InstallState& s = installState;
@@ -85,9 +114,5 @@ ULONG InitializeInstaller(char* argv[]) {
     // fails here, with the same message as any other start-up failure.
     if (s.driveLetters[0][0] == '\0') return 0;
 
-    strcpy(s.messageText, s.sourceDrive);
-    strcat(s.messageText, TRANSFER_UTILITY);
-    strcpy(s.captionText, s.bootDrive);
-    strcat(s.captionText, TRANSFER_UTILITY);
-    return DosCopy(s.messageText, s.captionText, DCPY_EXISTING) == NO_ERROR ? 1 : 0;
+    return CopyTransferUtility() ? 1 : 0;
 }

@@ -33,10 +33,11 @@ protected:
         ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
         ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
     }
-    Outcome Run(const std::string& script, std::vector<std::string> args = {}) {
+    Outcome Run(const std::string& script, std::vector<std::string> args = {},
+                const std::string& program = "A:\\CASTOR32.EXE") {
         std::vector<std::string> all{"run",          machine.string(),        "--headless", "--script",
                                      std::string(SCRIPT_DIR) + "/" + script, "--transcript", transcriptFile.string(),
-                                     "--",           "A:\\CASTOR32.EXE"};
+                                     "--",           program};
         all.insert(all.end(), args.begin(), args.end());
         return zel(all);
     }
@@ -129,6 +130,18 @@ TEST_F(Castor32, NoDriveThatCanTakeAGroupFailsStartUp) {
     EXPECT_EQ(events[1], "CASTOR32 msgbox 0 0x4020 \"Toolkit Installation\" \"Initalization failed.\"");
     // Start-up stopped before the transfer utility was copied.
     EXPECT_FALSE(fs::exists(machine / "drives/B/FERRIX.EXE"));
+}
+
+TEST_F(Castor32, StartedFromTheBootDriveKeepsItsOwnTransferUtility) {
+    // The utility in the boot drive's root is the one the installer was
+    // started beside: it is used in place, and it stays after the end.
+    MakeMachine();
+    fs::copy_file(CASTOR32_BIN, BootDrive() / "CASTOR32.EXE");
+    fs::copy_file(FERRIX_BIN, BootDrive() / "FERRIX.EXE");
+    Outcome r = Run("start_and_quit.script", {}, "C:\\CASTOR32.EXE");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_TRUE(fs::exists(BootDrive() / "FERRIX.EXE"));
+    EXPECT_TRUE(fs::exists(BootDrive() / "CASTOR32.EXE"));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <string>
 
 #include "engine/diskette_sequence.h"
+#include "installer_fixture.h"
+#include "resources/resources.h"
 #include "shell/install_state.h"
+#include "status_sink.h"
 #include "test_machine.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,31 @@ TEST(VolumeLabelTest, ComparesWithoutRegardToCase) {
     EXPECT_EQ(CompareVolumeLabel("ZEL TLKT 1", 'A'), static_cast<ULONG>(ERROR_NOT_READY));
     // A drive the machine does not have.
     EXPECT_NE(CompareVolumeLabel("ZEL TLKT 1", 'Q'), 0u);
+}
+
+class DisketteSequenceTest : public installer_test::InstallerTest {};
+
+// Diskette 1 is recognised, but its status dialog cannot be made (here: the
+// program's resources are gone). The worker is never released, so nothing
+// was installed: the selected groups have failed, a group's own error
+// stays, and no further diskette is asked for.
+TEST_F(DisketteSequenceTest, AStatusDialogThatCannotOpenFailsTheSelectedGroups) {
+    installer_test::WriteHostFile('A', "DISK.NUM", "1 1 ");
+    installer_test::PrepareState(installer_test::Selection{{'D', 0, 'E'}});
+    installState.groups[2].failed = 5;
+    engine_test::StatusSink sink;  // the window system for this thread
+    sink.Open();
+    const RESOURCES none = {};
+    ASSERT_TRUE(WinRegisterResources(NULLHANDLE, &none));
+
+    RunDisketteSequence();
+    RegisterProgramResources();
+
+    EXPECT_EQ(installState.diskCount, 1);
+    EXPECT_EQ(installState.installCancelled, 1u);
+    EXPECT_NE(installState.groups[0].failed, 0);
+    EXPECT_EQ(installState.groups[1].failed, 0);
+    EXPECT_EQ(installState.groups[2].failed, 5);
 }
 
 }  // namespace
