@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 template <class Pred>
-bool pumpUntil(Pred pred, int ms = 10000) {
+bool pumpUntil(Pred pred, int ms = 60000) {  // generous: sanitizer builds on a loaded machine
     auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
         if (Clock::now() > until) return false;
@@ -123,7 +123,7 @@ TEST(SdlFrontEnd, ShowsTheScreenAndFeedsInput) {
 
     zel::display::startSdl();
     zel::gfx::Canvas win;
-    ASSERT_TRUE(zel::display::sdlWindowPixels(win, 10000)) << "no SDL window";
+    ASSERT_TRUE(zel::display::sdlWindowPixels(win, 60000)) << "no SDL window";
     ASSERT_EQ(win.width(), 640 + zel::display::STRIP_WIDTH);
     ASSERT_EQ(win.height(), 480);
     {
@@ -193,7 +193,7 @@ TEST(SdlFrontEnd, ShowsTheScreenAndFeedsInput) {
     // and the checked box shows in the window too
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
     pump();
-    ASSERT_TRUE(zel::display::sdlWindowPixels(win, 10000));
+    ASSERT_TRUE(zel::display::sdlWindowPixels(win, 60000));
     std::string err;
     EXPECT_TRUE(zel::gfx::writePng(win, std::string(ZEL_SHOT_DIR) + "/sdl-window.png", err)) << err;
     std::lock_guard<std::mutex> lk(zel::display::screenLock());
