@@ -829,10 +829,10 @@ BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
     return TRUE;
 }
 
-HBITMAP APIENTRY WinGetSysBitmap(HWND, ULONG ibm) {
+HBITMAP APIENTRY WinGetSysBitmap(HWND, ULONG index) {
     zel::threads::checkpoint();
-    if (ibm < SBMP_SYSMENU || ibm > SBMP_RESTOREBUTTON) return 0;
-    return 0x7000 + ibm;  // system bitmaps are known by number; the painter draws them
+    if (index < SBMP_SYSMENU || index > SBMP_RESTOREBUTTON) return 0;
+    return 0x7000 + index;  // system bitmaps are known by number; the painter draws them
 }
 
 HSWITCH APIENTRY WinAddSwitchEntry(const SWCNTRL* pswctl) {

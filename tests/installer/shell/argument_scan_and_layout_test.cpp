@@ -31,7 +31,7 @@ TEST_P(ArgumentScanCases, OnlyTheTSwitchTurnsTheTransferOff) {
     EXPECT_EQ(installState.transferFiles, GetParam().transferFiles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, ArgumentScanCases,
+INSTANTIATE_TEST_SUITE_P(Cases, ArgumentScanCases,
                          testing::Values(ArgumentCase{{}, 1}, ArgumentCase{{"/T"}, 0}, ArgumentCase{{"/t"}, 0},
                                          ArgumentCase{{"-T"}, 0}, ArgumentCase{{"-t"}, 0},
                                          ArgumentCase{{"/Transfer"}, 0}, ArgumentCase{{"/X"}, 1},
@@ -91,7 +91,7 @@ TEST_P(CenterDialogCases, Places) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, CenterDialogCases,
+    Cases, CenterDialogCases,
     testing::Values(
         // Invisible main frame: the middle of the screen, whatever the owner.
         CenterCase{"ScreenWhileFrameInvisible", Box(0, 0, 300, 200), Box(10, 10, 497, 320), FALSE, 170, 140},

@@ -161,7 +161,7 @@ TEST_P(FreeBytesCases, CapsAtTheLargestCount) {
     EXPECT_EQ(FreeBytesOf(a), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, FreeBytesCases,
+INSTANTIATE_TEST_SUITE_P(Cases, FreeBytesCases,
                          testing::Values(AllocationCase{0, 8, 512, 0}, AllocationCase{1000, 8, 512, 4096000},
                                          AllocationCase{1048575, 8, 512, 0xFFFFF000u},
                                          AllocationCase{1048576, 8, 512, 0xFFFFFFFFu},

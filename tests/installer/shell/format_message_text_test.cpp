@@ -31,7 +31,7 @@ TEST_P(FormatMessageTextCases, FillsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, FormatMessageTextCases,
+    Cases, FormatMessageTextCases,
     testing::Values(
         FormatCase{"SpaceWarning",
                    "There is not enough space to install the components you have selected on the %c: drive. "

@@ -158,7 +158,7 @@ TEST_P(MainWindowFocus, MovesAmongTheCheckBoxes) {
     EXPECT_EQ(FocusedGroup(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, MainWindowFocus,
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowFocus,
                          testing::Values(FocusCase{0, VK_TAB, 1}, FocusCase{1, VK_DOWN, 2}, FocusCase{2, VK_TAB, 0},
                                          FocusCase{2, VK_DOWN, 0}, FocusCase{2, VK_RIGHT, 0},
                                          FocusCase{0, VK_BACKTAB, 2}, FocusCase{0, VK_UP, 2},

@@ -23,7 +23,7 @@ TEST_P(SizeTextCases, RoundsUpToATenth) {
     EXPECT_STREQ(FormatSizeText(output, GetParam().bytes, TRUE), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, SizeTextCases,
+INSTANTIATE_TEST_SUITE_P(Cases, SizeTextCases,
                          testing::Values(SizeCase{7684000, "(7.7MB)"}, SizeCase{7285000, "(7.3MB)"},
                                          SizeCase{8875000, "(8.9MB)"}, SizeCase{7000000, "(7.1MB)"},
                                          SizeCase{7899999, "(7.9MB)"}, SizeCase{7900000, "(8.0MB)"},

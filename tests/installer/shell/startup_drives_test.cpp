@@ -32,7 +32,7 @@ TEST_P(SourceDriveCases, IsThePathsDriveOrTheCurrentOne) {
     EXPECT_EQ(std::string(installState.sourceDrive), std::string(1, expected) + ":");
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, SourceDriveCases,
+INSTANTIATE_TEST_SUITE_P(Cases, SourceDriveCases,
                          testing::Values(SourceCase{"A:\\CASTOR32.EXE", 'A'}, SourceCase{"b:\\castor32.exe", 'B'},
                                          SourceCase{"D:CASTOR32.EXE", 'D'},
                                          // No drive: the first letter is the file name's.

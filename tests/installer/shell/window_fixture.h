@@ -1,5 +1,5 @@
 // A window-system session for the shell's windowed tests: a test machine
-// (screen 640 x 480 unless the spec says otherwise), the anchor block and
+// (screen 640 x 480 unless the machine description says otherwise), the anchor block and
 // main queue in installState, and castor32's resources registered. The
 // window system lives for the whole test process; each test destroys the
 // windows it made.

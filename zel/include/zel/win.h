@@ -602,7 +602,7 @@ PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
-HBITMAP APIENTRY WinGetSysBitmap(HWND hwndDesktop, ULONG ibm);
+HBITMAP APIENTRY WinGetSysBitmap(HWND hwndDesktop, ULONG index);
 
 /* The switch list (the system's list of running programs). */
 #define MAXNAMEL 60
