@@ -1,5 +1,7 @@
 #include "engine/worker_thread.h"
 
+#include "desktop/copy_object_files.h"
+#include "desktop/desktop_objects.h"
 #include "engine/transfer.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
@@ -37,9 +39,9 @@ void RunWorkerPass(void) {
     if (s.passNumber == s.diskCount) {
         ShowPhase(IDS_UPDATING_ENVIRONMENT);
         EditConfigFile();
-        // The object file copies and the desktop objects join here, the
-        // desktop announced by string 55, once their phases exist; until
-        // then nothing claims to have run them.
+        CopyObjectFiles();
+        ShowPhase(IDS_UPDATING_DESKTOP);
+        CreateDesktopObjects();
     }
     WinPostMsg(s.statusDialog, UM_PASSDONE, MPVOID, MPVOID);
 }

@@ -3,7 +3,8 @@
 // the transfer status dialog. A pass transfers the selected groups'
 // directories (unless /T was given), places the read-me on the first pass,
 // and on the last pass (installState.passNumber == diskCount) updates the
-// configuration file. It ends every pass by posting UM_PASSDONE.
+// configuration file, copies the object files and creates the desktop
+// objects. It ends every pass by posting UM_PASSDONE.
 #ifndef INSTALLER_ENGINE_WORKER_THREAD_H
 #define INSTALLER_ENGINE_WORKER_THREAD_H
 

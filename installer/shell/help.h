@@ -1,33 +1,19 @@
-// The installer's side of help: the help instance over the help library.
-// Help initialisation (the copy of the library and the instance) is not
-// built yet: helpInstance stays 0, so every help command does nothing.
+// The installer's side of help: the copy of the help library onto the boot
+// drive, the help instance over it with help table 1000, and its end.
 #ifndef INSTALLER_SHELL_HELP_H
 #define INSTALLER_SHELL_HELP_H
 
+#include <zel/help.h>
 #include <zel/win.h>
 
-// Help manager messages (exact values).
-#ifndef HM_DISPLAY_HELP
-#define HM_DISPLAY_HELP 0x0222
-#endif
-#ifndef HM_EXT_HELP
-#define HM_EXT_HELP 0x0223
-#endif
-#ifndef HM_HELP_INDEX
-#define HM_HELP_INDEX 0x022A
-#endif
-#ifndef HM_KEYS_HELP
-#define HM_KEYS_HELP 0x022C
-#endif
-#ifndef HM_ERROR
-#define HM_ERROR 0x022E
-#endif
-#ifndef HM_QUERY_KEYS_HELP
-#define HM_QUERY_KEYS_HELP 0x0230
-#endif
-#ifndef HMERR_NO_MEMORY
-#define HMERR_NO_MEMORY 0x2007
-#endif
+// The help library on the source diskette, below sourceDrive.
+#define SOURCE_HELP_FILE "\\INSTALL.HLP"
+
+// Copies the help library from the source drive into the system's help
+// directory on the boot drive and creates the help instance over it.
+// Leaves helpInstance non-zero when help is available, 0 otherwise (after
+// telling the user why, in a message box owned by the desktop).
+void InitializeHelp(void);
 
 // Ends the help instance, if there is one; helpInstance is 0 afterwards and
 // stays 0 for the rest of the process.

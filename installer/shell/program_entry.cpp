@@ -6,6 +6,7 @@
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
 #include "shell/argument_scan.h"
+#include "shell/help.h"
 #include "shell/initialization.h"
 #include "shell/install_state.h"
 #include "shell/message_box.h"
@@ -33,8 +34,8 @@ int Castor32Main(int argc, char* argv[]) {
         return 1;
     }
 
-    // Help initialisation comes with the help library: until then there is
-    // no help instance and the help commands do nothing.
+    // Without help the program goes on; InitializeHelp has told the user.
+    InitializeHelp();
 
     WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, TEXT_SIZE, s.messageText);
     ULONG flags = MAIN_FRAME_FLAGS;
@@ -50,6 +51,8 @@ int Castor32Main(int argc, char* argv[]) {
     entry.hwnd = s.frameWindow;
     WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, sizeof entry.szSwtitle, entry.szSwtitle);
     WinAddSwitchEntry(&entry);
+
+    if (s.helpInstance) WinAssociateHelpInstance(s.helpInstance, s.frameWindow);
 
     QMSG msg;
     while (WinGetMsg(s.anchorBlock, &msg, 0, 0, 0)) WinDispatchMsg(s.anchorBlock, &msg);

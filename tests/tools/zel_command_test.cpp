@@ -222,12 +222,40 @@ TEST_F(ZelCommand, EverySubcommandHasHelp) {
     EXPECT_TRUE(contains(top.out, "insert"));
 }
 
-TEST_F(ZelCommand, DesktopSaysHonestlyThatItIsEmpty) {
+TEST_F(ZelCommand, DesktopPrintsTheStoreAsATree) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     Outcome r = zel({"desktop", machine.string()});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(contains(r.out, "not built yet")) << r.out;
+    EXPECT_EQ(r.out, "Desktop of " + machine.string() + "\n  (empty)\n");
     EXPECT_EQ(zel({"desktop", (tmp.path / "none").string()}).code, 1);
+
+    fs::path store = machine / "drives" / "C" / "ZEL" / "DESKTOP" / "OBJECTS.DAT";
+    fs::create_directories(store.parent_path());
+    spit(store,
+         "# ZEL desktop object store\n"
+         "class \"DKSample\" \"D:\\\\S.DLL\"\n"
+         "object 1 \"DKFolder\" \"Toolkit\" \"<DK_DESKTOP>\" \"<DK_T>\" \"OBJECTID=<DK_T>;\"\n"
+         "object 2 \"DKFolder\" \"Inner\" \"<DK_T>\" \"<DK_I>\" \"OBJECTID=<DK_I>;\"\n"
+         "object 3 \"DKProgram\" \"Hello\" \"<DK_I>\" \"\" \"EXENAME=D:\\\\H.EXE;\"\n"
+         "object 4 \"DKSample\" \"Lost\" \"<DK_GONE>\" \"\" \"\"\n"
+         "object 5 \"DKProgram\" \"Second\" \"<DK_T>\" \"\" \"\"\n");
+    r = zel({"desktop", machine.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Desktop of " + machine.string() +
+                         "\n"
+                         "  \"Toolkit\" (DKFolder <DK_T>) OBJECTID=<DK_T>;\n"
+                         "    \"Inner\" (DKFolder <DK_I>) OBJECTID=<DK_I>;\n"
+                         "      \"Hello\" (DKProgram) EXENAME=D:\\H.EXE;\n"
+                         "    \"Second\" (DKProgram)\n"
+                         "Not on the desktop (their folder is missing):\n"
+                         "  \"Lost\" (DKSample) in <DK_GONE>\n"
+                         "Registered classes:\n"
+                         "  DKSample D:\\S.DLL\n");
+
+    spit(store, "object broken\n");
+    r = zel({"desktop", machine.string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "line 1")) << r.err;
 }
 
 TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {

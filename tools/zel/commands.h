@@ -55,6 +55,9 @@ CLI::App* addDisksCommand(CLI::App& app);
 int cmdDisks();
 // Builds a set as `zel disks --format FORMAT [--unpacked UNPACKED] MEDIA OUT` does ("" for no
 // unpacked copy); prints its summary; 0 on success, else 1 after a message.
+// zel helpc (helpc.cpp): adds the subcommand with its options; cmdHelpc runs it.
+CLI::App* addHelpcCommand(CLI::App& app);
+int cmdHelpc();
 int buildDisketteSet(const std::string& media, const std::string& out, const std::string& format,
                      const std::string& unpacked);
 

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
 
     // zel disks
     CLI::App* cDisks = zeltool::addDisksCommand(app);
+    CLI::App* cHelpc = zeltool::addHelpcCommand(app);
 
     CLI11_PARSE(app, argc, argv);
 
@@ -114,5 +115,6 @@ int main(int argc, char** argv) {
     if (cPack->parsed()) return zeltool::cmdPack(packIn, packOut, packLevel);
     if (cUnpack->parsed()) return zeltool::cmdUnpack(unpIn, unpOut);
     if (cDisks->parsed()) return zeltool::cmdDisks();
+    if (cHelpc->parsed()) return zeltool::cmdHelpc();
     return 1;
 }

@@ -22,7 +22,7 @@ protected:
         args.insert(args.begin(), ZEL_BIN);
         return runProgram(args);
     }
-    void MakeMachine(std::vector<std::string> options = {}, bool withUtility = true) {
+    void MakeMachine(std::vector<std::string> options = {}, bool withUtility = true, bool withHelp = true) {
         std::vector<std::string> args{"new", machine.string()};
         args.insert(args.end(), options.begin(), options.end());
         Outcome made = zel(args);
@@ -30,6 +30,7 @@ protected:
         fs::create_directories(disk);
         fs::copy_file(CASTOR32_BIN, disk / "CASTOR32.EXE");
         if (withUtility) fs::copy_file(FERRIX_BIN, disk / "FERRIX.EXE");
+        if (withHelp) fs::copy_file(HELP_LIBRARY, disk / "INSTALL.HLP");
         ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
         ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
     }
@@ -138,10 +139,78 @@ TEST_F(Castor32, StartedFromTheBootDriveKeepsItsOwnTransferUtility) {
     MakeMachine();
     fs::copy_file(CASTOR32_BIN, BootDrive() / "CASTOR32.EXE");
     fs::copy_file(FERRIX_BIN, BootDrive() / "FERRIX.EXE");
+    fs::copy_file(HELP_LIBRARY, BootDrive() / "INSTALL.HLP");
     Outcome r = Run("start_and_quit.script", {}, "C:\\CASTOR32.EXE");
     ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
     EXPECT_TRUE(fs::exists(BootDrive() / "FERRIX.EXE"));
     EXPECT_TRUE(fs::exists(BootDrive() / "CASTOR32.EXE"));
+    // The source's help library stays; only the installed copy goes.
+    EXPECT_TRUE(fs::exists(BootDrive() / "INSTALL.HLP"));
+    EXPECT_FALSE(fs::exists(BootDrive() / "ZEL/HELP/INSTALL.HLP"));
+}
+
+// The help lines and help window events of the transcript.
+std::vector<std::string> HelpEvents(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+        if (e.rfind("CASTOR32 help ", 0) == 0 || e.find("frame 32512") != std::string::npos ||
+            e.find("msgbox 0 ") != std::string::npos || e.find("msgbox 1 ") != std::string::npos)
+            out.push_back(e);
+    return out;
+}
+
+TEST_F(Castor32, HelpMenuItemsAndF1ShowTheirPanels) {
+    MakeMachine();
+    Outcome r = Run("help_menu.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    EXPECT_EQ(HelpEvents(Events()), (std::vector<std::string>{
+                                        "CASTOR32 show frame 32512 \"Toolkit Installation Help\"",
+                                        "CASTOR32 help 7000",
+                                        "CASTOR32 help 2100",
+                                        "CASTOR32 help using",
+                                        "CASTOR32 help index",
+                                        "CASTOR32 help 2130",
+                                        "CASTOR32 hide frame 32512",
+                                    }));
+    ExpectCopiesRemoved();
+}
+
+TEST_F(Castor32, HelpButtonOfTheSpaceWarningShowsItsPanel) {
+    MakeMachine({"--fixed", "C", "--fixed", "D=5000000"});
+    Outcome r = Run("help_space_warning.script");
+    ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+    std::vector<std::string> events = Events();
+    EXPECT_EQ(HelpEvents(events), (std::vector<std::string>{
+                                      "CASTOR32 show frame 32512 \"Toolkit Installation Help\"",
+                                      "CASTOR32 help 6100",
+                                      "CASTOR32 hide frame 32512",
+                                  }));
+    // The box stayed up for the No that followed.
+    EXPECT_NE(std::find(events.begin(), events.end(), "CASTOR32 answer msgbox 610 NO"), events.end());
+}
+
+TEST_F(Castor32, WithoutAUsableHelpLibraryHelpDoesNothing) {
+    struct Case {
+        const char* library;  // on the source diskette; nullptr: none
+        const char* text;
+    } cases[] = {
+        {nullptr, "Error copying help file from the source drive."},
+        {"not a help library", "Help Not Available"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(machine);
+        fs::remove_all(disk);
+        MakeMachine({}, true, false);
+        if (c.library) spit(disk / "INSTALL.HLP", c.library);
+        fs::remove(transcriptFile);
+        Outcome r = Run("no_help.script");
+        ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+        EXPECT_EQ(HelpEvents(Events()), (std::vector<std::string>{
+                                            "CASTOR32 msgbox 0 0x4020 \"Toolkit Installation\" \"" + std::string(c.text) + "\"",
+                                            "CASTOR32 answer msgbox 0 OK",
+                                        }));
+        ExpectCopiesRemoved();
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ protected:
         fs::create_directories(disk);
         fs::copy_file(CASTOR32_BIN, disk / "CASTOR32.EXE");
         fs::copy_file(FERRIX_BIN, disk / "FERRIX.EXE");
+        fs::copy_file(HELP_LIBRARY, disk / "INSTALL.HLP");
         ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
         ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
     }
@@ -64,6 +65,7 @@ protected:
         if (n == 1) {
             fs::copy_file(CASTOR32_BIN, folder / "CASTOR32.EXE");
             fs::copy_file(FERRIX_BIN, folder / "FERRIX.EXE");
+            fs::copy_file(HELP_LIBRARY, folder / "INSTALL.HLP");
         }
         ASSERT_EQ(zel({"label", folder.string(), "ZEL TLKT " + std::to_string(n)}).code, 0);
     }

@@ -47,6 +47,7 @@ protected:
         if (n == 1) {
             fs::copy_file(CASTOR32_BIN, folder / "CASTOR32.EXE", fs::copy_options::overwrite_existing);
             fs::copy_file(FERRIX_BIN, folder / "FERRIX.EXE", fs::copy_options::overwrite_existing);
+            fs::copy_file(HELP_LIBRARY, folder / "INSTALL.HLP", fs::copy_options::overwrite_existing);
             if (!fs::exists(folder / "READ.ME")) spit(folder / "READ.ME", "Toolkit read-me\r\n");
         }
         std::string l = label.empty() ? "ZEL TLKT " + std::to_string(n) : label;

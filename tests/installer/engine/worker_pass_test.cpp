@@ -40,6 +40,8 @@ protected:
         return WinPeekMsg(installState.anchorBlock, &msg, sink.dialog, UM_PASSDONE, UM_PASSDONE, PM_REMOVE);
     }
     bool ConfigChanged() { return ReadHostFile('C', "CONFIG.SYS") != "REM\r\n"; }
+    // The desktop phase has written the desktop store of the boot drive.
+    bool DesktopMade() { return HostExists('C', "ZEL/DESKTOP/OBJECTS.DAT"); }
 };
 
 TEST_F(WorkerPassTest, ThreeDiskettesReadMeFirstConfigurationLast) {
@@ -55,11 +57,18 @@ TEST_F(WorkerPassTest, ThreeDiskettesReadMeFirstConfigurationLast) {
     EXPECT_FALSE(ConfigChanged());
     EXPECT_EQ(sink.Line(DID_STATUS_LINE2), "Locating requested files, please wait...");
 
+    EXPECT_FALSE(DesktopMade());
+    EXPECT_FALSE(HostExists('D', "ZOROZA20/DLL"));
+
     ASSERT_TRUE(Pass());
     EXPECT_FALSE(HostExists('D', "ZOROZA20/READ.ME"));
     EXPECT_TRUE(ConfigChanged());
+    // The object-file copies made the DLL directory, then the desktop phase
+    // ran, announced by its own text.
+    EXPECT_TRUE(HostExists('D', "ZOROZA20/DLL"));
+    EXPECT_TRUE(DesktopMade());
     EXPECT_EQ(sink.Line(DID_STATUS_LINE1), "");
-    EXPECT_EQ(sink.Line(DID_STATUS_LINE2), "Updating environment, please wait...");
+    EXPECT_EQ(sink.Line(DID_STATUS_LINE2), "Updating desktop, please wait.......");
     EXPECT_EQ(sink.Line(DID_STATUS_LINE3), "");
 }
 

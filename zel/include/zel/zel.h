@@ -6,4 +6,6 @@
 #include <zel/runtime.h>
 #include <zel/win.h>
 #include <zel/gpi.h>
+#include <zel/desktop.h>
+#include <zel/help.h>
 #endif

@@ -1,0 +1,94 @@
+#include "help/library.h"
+
+#include <gtest/gtest.h>
+
+using namespace zel::help;
+
+namespace {
+
+const char* SOURCE =
+    "# a comment\n"
+    ".title Sample Help\n"
+    "\n"
+    ".panel 20 Second\n"
+    "..dotted line\n"
+    ".panel 10 First one\n"
+    "\n"
+    "Line one\r\n"
+    "\n"
+    "Line two\n"
+    "\n";
+
+TEST(HelpLibrary, SourceCompilesAndReadsBack) {
+    Library lib;
+    std::string error;
+    ASSERT_TRUE(parseSource(SOURCE, lib, error)) << error;
+    EXPECT_EQ(lib.title, "Sample Help");
+    ASSERT_EQ(lib.panels.size(), 2u);
+    EXPECT_EQ(lib.panels[0].id, 10);  // sorted by id
+    EXPECT_EQ(lib.panels[0].title, "First one");
+    EXPECT_EQ(lib.panels[0].text, "Line one\n\nLine two");  // outer blank lines dropped
+    EXPECT_EQ(lib.panels[1].text, ".dotted line");
+
+    Library back;
+    ASSERT_TRUE(decodeLibrary(encodeLibrary(lib), back, error)) << error;
+    EXPECT_EQ(back.title, lib.title);
+    ASSERT_EQ(back.panels.size(), 2u);
+    EXPECT_EQ(back.find(20)->text, ".dotted line");
+    EXPECT_EQ(back.find(10)->title, "First one");
+    EXPECT_EQ(back.find(15), nullptr);
+}
+
+TEST(HelpLibrary, BadSourcesNameTheLine) {
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {".title T\ntext\n", "line 2: text before the first .panel"},
+        {".title T\n.panel 0 Zero\n", "line 2: a panel id must be a number from 1 to 65535"},
+        {".title T\n.panel 65536 Big\n", "line 2: a panel id must be a number from 1 to 65535"},
+        {".title T\n.panel 12x Bad\n", "line 2: a panel id must be a number from 1 to 65535"},
+        {".title T\n.panel 5\n", "line 2: panel 5 has no title"},
+        {".title T\n.panel 5 A\n.panel 5 B\n", "line 3: panel 5 appears twice"},
+        {".title T\n.panel 5 A\n.title U\n", "line 3: a second .title"},
+        {".panel 5 A\n.title U\n", "line 2: .title after the first panel"},
+        {".title T\n.pannel 5 A\n", "line 2: unknown directive .pannel"},
+        {".panel 5 A\ntext\n", "the library has no .title"},
+        {".title T\n", "the library has no panels"},
+        {"", "the library has no .title"},
+    };
+    for (const Case& c : cases) {
+        Library lib;
+        std::string error;
+        EXPECT_FALSE(parseSource(c.source, lib, error)) << c.source;
+        EXPECT_EQ(error, c.error) << c.source;
+    }
+    Library lib;
+    std::string error;
+    EXPECT_FALSE(parseSource(".title T\n.panel 1 A\n" + std::string(201, 'x') + "\n", lib, error));
+    EXPECT_EQ(error, "line 3: a text line longer than 200 characters");
+}
+
+TEST(HelpLibrary, MalformedLibrariesAreRefused) {
+    Library lib;
+    std::string error;
+    ASSERT_TRUE(parseSource(SOURCE, lib, error));
+    std::string good = encodeLibrary(lib);
+    // Every cut of a good library is refused, and so is anything after it.
+    for (size_t n = 0; n < good.size(); ++n) {
+        Library back;
+        EXPECT_FALSE(decodeLibrary(good.substr(0, n), back, error)) << n;
+    }
+    Library back;
+    EXPECT_FALSE(decodeLibrary(good + "x", back, error));
+    EXPECT_EQ(error, "bytes follow the last panel");
+    std::string v2 = good;
+    v2[8] = 2;
+    EXPECT_FALSE(decodeLibrary(v2, back, error));
+    EXPECT_EQ(error, "help library version 2 is not supported");
+    // A generated stand-in file of the toolkit: the magic, then noise.
+    EXPECT_FALSE(decodeLibrary(std::string("ZELHELP\x1A", 8) + std::string(40, '\xEE'), back, error));
+}
+
+}  // namespace

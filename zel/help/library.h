@@ -1,0 +1,55 @@
+// Help libraries: the source a writer keeps (.HLS) and the compiled library
+// the help manager reads (.HLP).
+//
+// Source, one line at a time:
+//   # ...               a comment (only at the start of a line)
+//   .title TEXT         the library's title (once, before the first panel)
+//   .panel ID TITLE     starts panel ID (1 to 65535, each once) with its title
+//   anything else       a line of the current panel's text; a blank line ends
+//                       a paragraph; a text line that starts with "." is
+//                       written "..": the first dot is dropped
+// Blank lines at the start and end of a panel's text are dropped; a text line
+// may hold at most 200 characters (the help window does not wrap lines).
+//
+// Compiled library, little-endian:
+//   "ZELHELP\x1A", u16 version (1), u16 panel count,
+//   u16 length + the library title,
+//   per panel, by ascending id: u16 id, u16 length + title,
+//                               u32 length + text (lines joined by "\n").
+// Nothing may follow the last panel.
+#ifndef ZEL_HELP_LIBRARY_H
+#define ZEL_HELP_LIBRARY_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::help {
+
+inline constexpr std::string_view LIBRARY_MAGIC{"ZELHELP\x1A", 8};
+inline constexpr uint16_t LIBRARY_VERSION = 1;
+inline constexpr size_t MAX_TEXT_LINE = 200;
+
+struct Panel {
+    uint16_t id = 0;
+    std::string title;
+    std::string text;
+};
+
+struct Library {
+    std::string title;
+    std::vector<Panel> panels;  // by ascending id
+    const Panel* find(uint16_t id) const;
+};
+
+// Reads a source; on failure sets error to "line N: ...".
+bool parseSource(std::string_view source, Library& lib, std::string& error);
+// The compiled form of a library.
+std::string encodeLibrary(const Library& lib);
+// Reads a compiled library; false (with a reason) for anything malformed.
+bool decodeLibrary(std::string_view bytes, Library& lib, std::string& error);
+
+}  // namespace zel::help
+
+#endif

@@ -1,0 +1,58 @@
+// The desktop shell: object classes, and folders and objects created on the
+// desktop by class name, title, setup string and location.
+//
+// Objects live in the object store on the boot drive (the platform's
+// objects/store.h describes its format); they outlast the program that made
+// them, and `zel desktop MACHINE` prints them as a tree.
+//
+// Built-in classes: "DKObject" (the base class, which holds nothing),
+// "DKFolder" (a folder: it can receive objects) and "DKProgram" (a program
+// object). WinRegisterObjectClass adds classes of its own.
+//
+// A setup string is a list of entries KEY=VALUE; (a missing final ";" is
+// tolerated). "OBJECTID=<NAME>" gives the object an object id, by which it
+// can be named as the location of later objects. "<DK_DESKTOP>" is the
+// desktop itself. Other keys are kept with the object as they stand. Object
+// ids, class names and titles are compared exactly (letter case counts).
+#ifndef ZEL_DESKTOP_H
+#define ZEL_DESKTOP_H
+
+#include <zel/types.h>
+
+typedef LHANDLE HOBJECT;
+
+// WinCreateObject flags.
+#define CO_FAILIFEXISTS 0     // an existing object stays; the call fails
+#define CO_REPLACEIFEXISTS 1  // an existing object is replaced
+
+// The object id of the desktop, the root of every object tree.
+#define DK_DESKTOP_ID "<DK_DESKTOP>"
+
+// Registers class pszClassName, implemented by the DLL at the full ZEL path
+// pszModName. Returns FALSE when the name is empty, names a built-in class,
+// or when the module is not a file on the machine. A class that is already
+// registered is registered again (its module is updated); TRUE.
+BOOL WinRegisterObjectClass(PCSZ pszClassName, PCSZ pszModName);
+
+// Removes a registered class; objects of that class stay in the store.
+// FALSE when the class is not registered.
+BOOL WinDeregisterObjectClass(PCSZ pszClassName);
+
+// Creates an object of class pszClassName titled pszTitle in the folder
+// named by the object id pszLocation. Returns the object's handle, or
+// NULLHANDLE when the class is neither built-in nor registered, the title is
+// empty, the setup string is malformed (an entry without "=", an OBJECTID
+// that is not of the form <NAME>), the location is not "<DK_DESKTOP>" nor
+// the id of a folder, or the store on the boot drive cannot be read or
+// written.
+//
+// An object "exists already" when its object id is that of an object in
+// the store, or, for an object without an id, when the location holds an
+// object of the same class and title. With CO_REPLACEIFEXISTS such an object
+// is replaced in place: it keeps its handle and, for a folder, its contents;
+// class, title, setup and location are the new ones. With CO_FAILIFEXISTS
+// the call fails and the store is unchanged.
+HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
+                        ULONG ulFlags);
+
+#endif
