@@ -328,6 +328,17 @@ TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
     }
     EXPECT_GT(files, 100u);
     EXPECT_EQ(Installed("READ.ME"), slurp(fs::path(MEDIA_DIR) / "READ.ME"));
+
+    // The last pass's object files and desktop: the toolkit folder with a
+    // folder for each group, and the registered classes.
+    EXPECT_TRUE(fs::exists(Drive('C') / "ZOROZA20/DLL/VQM.DLL"));
+    EXPECT_TRUE(fs::exists(Drive('C') / "ZOROZA20/DLL/DESKCLS.DLL"));
+    Outcome desktop = zel({"desktop", machine.string()});
+    ASSERT_EQ(desktop.code, 0) << desktop.err;
+    for (const char* id : {"<DK_TOOLKIT>", "<DK_CSAMPLE>", "<DK_DEVINFO>", "<DK_DEVTOOLS>"})
+        EXPECT_NE(desktop.out.find(std::string("(DKFolder ") + id + ")"), std::string::npos) << id << desktop.out;
+    EXPECT_NE(desktop.out.find("DKSample C:\\ZOROZA20\\DLL\\DESKCLS.DLL"), std::string::npos) << desktop.out;
+    EXPECT_NE(desktop.out.find("DKClassList C:\\ZOROZA20\\DLL\\DKCLSLST.DLL"), std::string::npos) << desktop.out;
 }
 
 // Host processes whose program file lies inside the machine folder.
