@@ -51,9 +51,9 @@ bool AnyGroupFailed() {
 }
 
 void BM_EditConfigFileFirstRun(benchmark::State& state) {
-    zel::test::MachineSpec spec;
-    spec.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}};
-    zel::test::TestMachine machine(spec);
+    zel::test::MachineLayout layout;
+    layout.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}};
+    zel::test::TestMachine machine(layout);
     const std::string before = LargeConfig();
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,9 +71,9 @@ void BM_EditConfigFileFirstRun(benchmark::State& state) {
 BENCHMARK(BM_EditConfigFileFirstRun)->Unit(benchmark::kMicrosecond);
 
 void BM_EditConfigFileRepeatedRun(benchmark::State& state) {
-    zel::test::MachineSpec spec;
-    spec.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}};
-    zel::test::TestMachine machine(spec);
+    zel::test::MachineLayout layout;
+    layout.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}};
+    zel::test::TestMachine machine(layout);
     machine.write('C', "CONFIG.SYS", LargeConfig());
     SelectEveryGroup();
     EditConfigFile();

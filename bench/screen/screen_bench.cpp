@@ -3,7 +3,7 @@
 // it with static texts, a group box, check boxes, a drop-down list and push
 // buttons, the list dropped.
 #include "display/screen.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <zel/win.h>
 
@@ -52,11 +52,11 @@ const zel::display::Views& views() {
         WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
         pump();
         RECTL r{};
-        for (const auto& w : zel::win::inspect::snapshot())
+        for (const auto& w : zel::win::observe::snapshot())
             if (w.hwnd == list) r = w.rc;
-        zel::win::inspect::postMouse(WM_BUTTON1DOWN, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+        zel::win::observe::postMouse(WM_BUTTON1DOWN, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
         pump();
-        return zel::win::inspect::snapshot();
+        return zel::win::observe::snapshot();
     }();
     return v;
 }
@@ -79,7 +79,7 @@ void BM_CheckBoxChange(benchmark::State& state) {
     screen.repaintAll(v);
     auto changed = v;
     for (auto& w : changed)
-        if (w.id == 103 && w.cls == zel::win::inspect::Class::Button) w.checked = 1;
+        if (w.id == 103 && w.cls == zel::win::observe::Class::Button) w.checked = 1;
     bool flip = false;
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.update(flip ? v : changed));

@@ -66,10 +66,10 @@ void PrepareState(const Selection& selection) {
 }
 
 void InstallerTest::SetUp() {
-    zel::test::MachineSpec spec;
-    spec.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}, {'G', SMALL_DRIVE_CAPACITY, ""}};
-    spec.diskettes = {{'A', 35, true, "ZEL TLKT 1"}};
-    machine = std::make_unique<zel::test::TestMachine>(spec);
+    zel::test::MachineLayout layout;
+    layout.fixed = {{'C', 0, ""}, {'D', 0, ""}, {'E', 0, ""}, {'F', 0, ""}, {'G', SMALL_DRIVE_CAPACITY, ""}};
+    layout.diskettes = {{'A', 35, true, "ZEL TLKT 1"}};
+    machine = std::make_unique<zel::test::TestMachine>(layout);
     PrepareState(Selection{{0, 0, 0}});
 }
 

@@ -43,7 +43,7 @@ void writeLabel(const std::string& folder, const std::string& label) {
 
 std::string mediaFolder() { return ZEL_TEST_MEDIA_DIR; }
 
-TestMachine::TestMachine(const MachineSpec& spec) {
+TestMachine::TestMachine(const MachineLayout& layout) {
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel-machine-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -52,11 +52,11 @@ TestMachine::TestMachine(const MachineSpec& spec) {
     folder_ = buf.data();
 
     config_.folder = folder_;
-    config_.version = spec.version;
-    config_.minor = spec.minor;
-    config_.boot = spec.boot;
-    config_.decimal = spec.decimal;
-    for (const FixedDrive& f : spec.fixed) {
+    config_.version = layout.version;
+    config_.minor = layout.minor;
+    config_.boot = layout.boot;
+    config_.decimal = layout.decimal;
+    for (const FixedDrive& f : layout.fixed) {
         DriveConfig& dc = config_.drives[f.letter - 'A'];
         dc.kind = DriveKind::Fixed;
         dc.folder = folder_ + "/drives/" + std::string(1, f.letter);
@@ -64,16 +64,16 @@ TestMachine::TestMachine(const MachineSpec& spec) {
         sfs::create_directories(dc.folder);
         writeLabel(dc.folder, f.label);
     }
-    for (const DisketteDrive& d : spec.diskettes) {
+    for (const DisketteDrive& d : layout.diskettes) {
         DriveConfig& dc = config_.drives[d.letter - 'A'];
         dc.kind = DriveKind::Diskette;
         dc.disketteSize = d.size;
         if (d.inserted) dc.diskette = newDiskette(std::string(1, d.letter), d.label);
     }
-    std::string bootRoot = driveRoot(config_, spec.boot - 'A');
+    std::string bootRoot = driveRoot(config_, layout.boot - 'A');
     if (!bootRoot.empty()) {
         std::ofstream(bootRoot + "/CONFIG.SYS", std::ios::binary);
-        if (spec.messageFile) {
+        if (layout.messageFile) {
             sfs::create_directories(bootRoot + "/ZEL/SYSTEM");
             sfs::copy_file(mediaFolder() + "/system/ZEL001.MSG", bootRoot + "/ZEL/SYSTEM/ZEL001.MSG",
                            sfs::copy_options::overwrite_existing);

@@ -8,16 +8,16 @@
 //
 // Another shape:
 //
-//   zel::test::MachineSpec spec;
-//   spec.fixed = {{'C'}, {'D', 3000000}};     // D holds 3000000 bytes in all
-//   spec.diskettes = {{'A', 525, false}};     // a 5.25" drive A, empty
-//   spec.boot = 'C'; spec.version = 10; spec.decimal = ',';
-//   zel::test::TestMachine m(spec);
+//   zel::test::MachineLayout layout;
+//   layout.fixed = {{'C'}, {'D', 3000000}};     // D holds 3000000 bytes in all
+//   layout.diskettes = {{'A', 525, false}};     // a 5.25" drive A, empty
+//   layout.boot = 'C'; layout.version = 10; layout.decimal = ',';
+//   zel::test::TestMachine m(layout);
 //
 // The constructor creates the folder (MACHINE/drives/X for fixed drives,
 // MACHINE/disks/X for the diskette in drive X), writes machine.ini with
 // saveMachine, copies the system message file to the boot drive's
-// \ZEL\SYSTEM\ZEL001.MSG (spec.messageFile), gives the boot drive an empty
+// \ZEL\SYSTEM\ZEL001.MSG (layout.messageFile), gives the boot drive an empty
 // CONFIG.SYS, attaches the machine to the test process, turns hard errors
 // back on (DosError), and sets ZEL_MACHINE and ZEL_TRANSCRIPT (a transcript
 // file in the machine folder) so that child processes find the machine.
@@ -59,7 +59,7 @@ struct DisketteDrive {
     std::string label;  // its volume label
 };
 
-struct MachineSpec {
+struct MachineLayout {
     int version = 20;
     int minor = 0;
     char boot = 'C';
@@ -71,7 +71,7 @@ struct MachineSpec {
 
 class TestMachine {
 public:
-    explicit TestMachine(const MachineSpec& spec = {});
+    explicit TestMachine(const MachineLayout& layout = {});
     ~TestMachine();
     TestMachine(const TestMachine&) = delete;
     TestMachine& operator=(const TestMachine&) = delete;

@@ -96,12 +96,12 @@ bool parseCount(const std::string& text, uint64_t& out) {
     return true;
 }
 
-struct DriveSpec {
+struct DriveOption {
     int drive = -1;
     std::string value;  // after '=', "" when none
 };
 
-bool parseDriveSpec(const std::string& text, const char* option, DriveSpec& out, std::string& error) {
+bool parseDriveOption(const std::string& text, const char* option, DriveOption& out, std::string& error) {
     size_t eq = text.find('=');
     std::string letter = text.substr(0, eq);
     auto d = driveIndex(letter);
@@ -171,38 +171,38 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
     std::array<uint64_t, 26> freeBytes{};
     std::set<int> given;
     for (const std::string& f : fixed) {
-        DriveSpec spec;
-        if (!parseDriveSpec(f, "--fixed", spec, error)) return false;
-        if (!given.insert(spec.drive).second) {
-            error = "drive " + letterOf(spec.drive) + " is given twice";
+        DriveOption option;
+        if (!parseDriveOption(f, "--fixed", option, error)) return false;
+        if (!given.insert(option.drive).second) {
+            error = "drive " + letterOf(option.drive) + " is given twice";
             return false;
         }
-        if (!spec.value.empty()) {
+        if (!option.value.empty()) {
             uint64_t n = 0;
-            if (!parseCount(spec.value, n) || n == 0) {
+            if (!parseCount(option.value, n) || n == 0) {
                 error = "--fixed " + f + ": the free bytes must be a positive number";
                 return false;
             }
-            freeBytes[spec.drive] = n;
+            freeBytes[option.drive] = n;
         }
-        m.drives[spec.drive].kind = zel::DriveKind::Fixed;
-        m.drives[spec.drive].folder = "drives/" + letterOf(spec.drive);
+        m.drives[option.drive].kind = zel::DriveKind::Fixed;
+        m.drives[option.drive].folder = "drives/" + letterOf(option.drive);
     }
     for (const std::string& f : diskette) {
-        DriveSpec spec;
-        if (!parseDriveSpec(f, "--diskette", spec, error)) return false;
-        if (!given.insert(spec.drive).second) {
-            error = "drive " + letterOf(spec.drive) + " is given twice";
+        DriveOption option;
+        if (!parseDriveOption(f, "--diskette", option, error)) return false;
+        if (!given.insert(option.drive).second) {
+            error = "drive " + letterOf(option.drive) + " is given twice";
             return false;
         }
         int size = 35;
-        if (spec.value == "525") size = 525;
-        else if (!spec.value.empty() && spec.value != "35") {
+        if (option.value == "525") size = 525;
+        else if (!option.value.empty() && option.value != "35") {
             error = "--diskette " + f + ": the size must be 35 (3.5-inch) or 525 (5.25-inch)";
             return false;
         }
-        m.drives[spec.drive].kind = zel::DriveKind::Diskette;
-        m.drives[spec.drive].disketteSize = size;
+        m.drives[option.drive].kind = zel::DriveKind::Diskette;
+        m.drives[option.drive].disketteSize = size;
     }
     zel::DriveConfig& bootDrive = m.drives[*boot];
     if (bootDrive.kind == zel::DriveKind::Diskette) {

@@ -170,10 +170,10 @@ APIRET fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
 
 using namespace zel;
 
-extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszPattern, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
                                         PULONG pcFileNames, ULONG ulInfoLevel) {
     threads::checkpoint();
-    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
+    if (!pszPattern || !phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     if (*pcFileNames == 0) return ERROR_INVALID_PARAMETER;
     HDIR wantedHandle = *phdir;
@@ -183,18 +183,18 @@ extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flA
     }
 
     // The folder part is an ordinary path; the last component is the pattern.
-    std::string_view spec = pszFileSpec;
-    if (spec.size() > 259) return ERROR_FILENAME_EXCED_RANGE;
-    size_t cut = spec.find_last_of("\\/");
+    std::string_view request = pszPattern;
+    if (request.size() > 259) return ERROR_FILENAME_EXCED_RANGE;
+    size_t cut = request.find_last_of("\\/");
     std::string folder, pattern;
     if (cut != std::string_view::npos) {
-        folder = std::string(spec.substr(0, cut + 1));
-        pattern = std::string(spec.substr(cut + 1));
-    } else if (spec.size() >= 2 && spec[1] == ':') {
-        folder = std::string(spec.substr(0, 2));
-        pattern = std::string(spec.substr(2));
+        folder = std::string(request.substr(0, cut + 1));
+        pattern = std::string(request.substr(cut + 1));
+    } else if (request.size() >= 2 && request[1] == ':') {
+        folder = std::string(request.substr(0, 2));
+        pattern = std::string(request.substr(2));
     } else {
-        pattern = std::string(spec);
+        pattern = std::string(request);
     }
     if (pattern.empty()) return ERROR_NO_MORE_FILES;
     for (unsigned char c : pattern)

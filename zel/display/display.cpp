@@ -2,7 +2,7 @@
 
 #include "screen.h"
 #include "sdl.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace zel::display {
 void startIfWanted() {
     static std::once_flag once;
     std::call_once(once, [] {
-        win::inspect::setScreenshotHook(&writeScreenshot);
+        win::observe::setScreenshotHook(&writeScreenshot);
         const char* mode = std::getenv("ZEL_DISPLAY");
         if (mode && std::strcmp(mode, "sdl") == 0) startSdl();
     });

@@ -12,10 +12,10 @@ namespace zel::display {
 using gfx::Canvas;
 using gfx::PointF;
 using gfx::Rect;
-using win::inspect::Class;
-using win::inspect::MenuItemView;
-using win::inspect::Top;
-using win::inspect::WindowView;
+using win::observe::Class;
+using win::observe::MenuItemView;
+using win::observe::Top;
+using win::observe::WindowView;
 
 namespace {
 
@@ -116,7 +116,7 @@ void programIcon(Canvas& c, const Rect& r, HMODULE hmod, ULONG id) {
         systemIcon(c, r, id & 0xF0);
         return;
     }
-    if (const RESICON* ic = win::inspect::findIcon(hmod, id); ic && ic->pixels && ic->cx && ic->cy) {
+    if (const RESICON* ic = win::observe::findIcon(hmod, id); ic && ic->pixels && ic->cx && ic->cy) {
         c.image(r, ic->pixels, ic->cx, ic->cy);
         return;
     }

@@ -8,13 +8,13 @@
 #define ZEL_DISPLAY_PAINTER_H
 
 #include "graphics/canvas.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <vector>
 
 namespace zel::display {
 
-using Views = std::vector<win::inspect::WindowView>;
+using Views = std::vector<win::observe::WindowView>;
 
 // A window's rectangle on the canvas (rows from the top) for a screen of
 // the given height.

@@ -7,8 +7,8 @@
 
 namespace zel::display {
 
-using win::inspect::Class;
-using win::inspect::WindowView;
+using win::observe::Class;
+using win::observe::WindowView;
 
 namespace {
 
@@ -103,10 +103,10 @@ void addDamage(std::vector<gfx::Rect>& list, const gfx::Rect& r) {
 Screen::Screen(int width, int height) : fb_(width, height, gfx::sysColor(SYSCLR_BACKGROUND)) {}
 
 std::vector<gfx::Rect> Screen::update() {
-    uint64_t g = win::inspect::generation();
+    uint64_t g = win::observe::generation();
     if (painted_ && g == generation_) return {};
     generation_ = g;
-    return update(win::inspect::snapshot());
+    return update(win::observe::snapshot());
 }
 
 std::vector<gfx::Rect> Screen::update(const Views& views) {
@@ -155,7 +155,7 @@ std::vector<gfx::Rect> Screen::takeFrontDamage() {
 Screen& theScreen() {
     static Screen* s = [] {
         // the desktop's rectangle is the machine's screen
-        Views v = win::inspect::snapshot();
+        Views v = win::observe::snapshot();
         RECTL rc = v.empty() ? RECTL{0, 0, 640, 480} : v.front().rc;
         return new Screen(static_cast<int>(rc.xRight), static_cast<int>(rc.yTop));  // never destroyed
     }();

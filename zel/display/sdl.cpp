@@ -2,7 +2,7 @@
 
 #include "changer.h"
 #include "screen.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,7 @@
 namespace zel::display {
 namespace {
 
-namespace ins = win::inspect;
+namespace ins = win::observe;
 
 Uint32 wakeEvent = 0;
 std::atomic<bool> wakePending{false};

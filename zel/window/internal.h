@@ -172,7 +172,7 @@ struct State {
     HWND openMenu = 0;  // the top menu in menu mode, if any
     uint64_t startMs = 0;
     bool scriptChecked = false;
-    // What the screen watches (inspect.h).
+    // What the screen watches (observe.h).
     uint64_t generation = 0;
     void (*listener)(void*) = nullptr;
     void* listenerContext = nullptr;
@@ -260,7 +260,7 @@ void transcriptTextChange(Window* w);
 // Internal dialog loop shared by dialogs and message boxes.
 ULONG runModal(HWND dlg);
 
-// The screen's alarm sound, when a screen set one (inspect.h).
+// The screen's alarm sound, when a screen set one (observe.h).
 void soundAlarm(ULONG type);
 
 // The robot, started by the first WinInitialize while ZEL_SCRIPT is set.

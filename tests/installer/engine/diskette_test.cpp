@@ -54,9 +54,9 @@ TEST(DisketteCountTest, TheDrivesRecommendedGeometryChoosesTheField) {
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.size);
-        zel::test::MachineSpec spec;
-        spec.diskettes = {{'A', c.size, true, "ZEL TLKT 1"}};
-        zel::test::TestMachine machine(spec);
+        zel::test::MachineLayout layout;
+        layout.diskettes = {{'A', c.size, true, "ZEL TLKT 1"}};
+        zel::test::TestMachine machine(layout);
         if (c.contents) machine.write('A', "DISK.NUM", c.contents);
         ResetInstallState();
         strcpy(installState.sourceDrive, "A:");

@@ -13,7 +13,7 @@
 
 namespace {
 
-using zel::test::MachineSpec;
+using zel::test::MachineLayout;
 using zel::test::TestMachine;
 
 // A fresh state with the machine's boot drive, as start-up has it when the
@@ -41,10 +41,10 @@ void ExpectTargets(ULONG index) {
 }
 
 TEST(DriveInventory, DiskettesAreNeverListed) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}, {'D'}};
-    spec.diskettes = {{'A'}, {'B'}};
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D'}};
+    layout.diskettes = {{'A'}, {'B'}};
+    TestMachine machine(layout);
     FreshState('C');
     ASSERT_TRUE(TakeDriveInventory());
     EXPECT_EQ(Listed(), Expected("CD"));
@@ -57,10 +57,10 @@ TEST(DriveInventory, DiskettesAreNeverListed) {
 }
 
 TEST(DriveInventory, BootDriveBecomesEveryTarget) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}, {'D'}, {'E'}};
-    spec.boot = 'D';
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D'}, {'E'}};
+    layout.boot = 'D';
+    TestMachine machine(layout);
     FreshState('D');
     ASSERT_TRUE(TakeDriveInventory());
     EXPECT_EQ(Listed(), Expected("CDE"));
@@ -68,10 +68,10 @@ TEST(DriveInventory, BootDriveBecomesEveryTarget) {
 }
 
 TEST(DriveInventory, UnusableBootDriveLeavesTheFirstUsableDrive) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}, {'D'}, {'E'}};
-    spec.boot = 'D';
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D'}, {'E'}};
+    layout.boot = 'D';
+    TestMachine machine(layout);
     // The boot drive's folder is gone: the drive answers "not ready".
     std::filesystem::remove_all(machine.root('D'));
     machine.clearTranscript();
@@ -85,10 +85,10 @@ TEST(DriveInventory, UnusableBootDriveLeavesTheFirstUsableDrive) {
 }
 
 TEST(DriveInventory, EmptyRemovableDriveIsPassedOverSilently) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}};
-    spec.diskettes = {{'A'}, {'E', 35, false}};
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}};
+    layout.diskettes = {{'A'}, {'E', 35, false}};
+    TestMachine machine(layout);
     machine.clearTranscript();
     FreshState('C');
     ASSERT_TRUE(TakeDriveInventory());
@@ -98,11 +98,11 @@ TEST(DriveInventory, EmptyRemovableDriveIsPassedOverSilently) {
 }
 
 TEST(DriveInventory, TwentyFourUsableDrivesLeaveTheListTerminated) {
-    MachineSpec spec;
-    spec.fixed.clear();
-    for (char d = 'C'; d <= 'Z'; ++d) spec.fixed.push_back({d});
-    spec.boot = 'Z';
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed.clear();
+    for (char d = 'C'; d <= 'Z'; ++d) layout.fixed.push_back({d});
+    layout.boot = 'Z';
+    TestMachine machine(layout);
     FreshState('Z');
     ASSERT_TRUE(TakeDriveInventory());
     EXPECT_EQ(Listed(), Expected("CDEFGHIJKLMNOPQRSTUVWXYZ"));
@@ -110,9 +110,9 @@ TEST(DriveInventory, TwentyFourUsableDrivesLeaveTheListTerminated) {
 }
 
 TEST(DriveInventory, FreeSpaceOfACapacityDrive) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}, {'D', 3000000}};
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D', 3000000}};
+    TestMachine machine(layout);
     machine.write('D', "used.bin", std::string(1000000, 'x'));
     FreshState('C');
     ASSERT_TRUE(TakeDriveInventory());
@@ -122,9 +122,9 @@ TEST(DriveInventory, FreeSpaceOfACapacityDrive) {
 }
 
 TEST(DriveInventory, DriveOfFourGigabytesOrMoreIsNotWrapped) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}, {'D', 5ull << 30}};
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D', 5ull << 30}};
+    TestMachine machine(layout);
     FreshState('C');
     ASSERT_TRUE(TakeDriveInventory());
     // A wrapped count would show about 1 GiB. The platform reports at most
@@ -134,10 +134,10 @@ TEST(DriveInventory, DriveOfFourGigabytesOrMoreIsNotWrapped) {
 }
 
 TEST(DriveInventory, ReadinessOfDrivesThatAreThereOrNot) {
-    MachineSpec spec;
-    spec.fixed = {{'C'}};
-    spec.diskettes = {{'A', 35, true}, {'B', 35, false}};
-    TestMachine machine(spec);
+    MachineLayout layout;
+    layout.fixed = {{'C'}};
+    layout.diskettes = {{'A', 35, true}, {'B', 35, false}};
+    TestMachine machine(layout);
     EXPECT_TRUE(IsDriveReady('C'));
     EXPECT_TRUE(IsDriveReady('A'));
     EXPECT_FALSE(IsDriveReady('B'));

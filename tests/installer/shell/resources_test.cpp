@@ -78,9 +78,9 @@ TEST_F(Resources, GroupLabelsCarryTitleGapAndSize) {
 
 TEST_F(Resources, GroupLabelsUseTheCountrysSeparator) {
     machine.reset();
-    zel::test::MachineSpec spec;
-    spec.decimal = ',';
-    machine = std::make_unique<zel::test::TestMachine>(spec);
+    zel::test::MachineLayout layout;
+    layout.decimal = ',';
+    machine = std::make_unique<zel::test::TestMachine>(layout);
     BuildGroupLabels();
     EXPECT_STREQ(installState.groups[0].label, "Sample Programs  (7,7MB)");
 }

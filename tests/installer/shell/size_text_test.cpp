@@ -39,9 +39,9 @@ TEST(SizeText, WithoutParentheses) {
 }
 
 TEST(SizeText, UsesTheCountrysDecimalSeparator) {
-    zel::test::MachineSpec spec;
-    spec.decimal = ',';
-    zel::test::TestMachine machine(spec);
+    zel::test::MachineLayout layout;
+    layout.decimal = ',';
+    zel::test::TestMachine machine(layout);
     char output[16];
     EXPECT_STREQ(FormatSizeText(output, 7684000, TRUE), "(7,7MB)");
     EXPECT_STREQ(FormatSizeText(output, 7684000, FALSE), "7,7MB");

@@ -65,12 +65,12 @@ struct Listing {
 };
 
 // Lists a search one entry per call, as the installer's directory walk does.
-inline Listing list(const std::string& spec, ULONG attr) {
+inline Listing list(const std::string& query, ULONG attr) {
     Listing l;
     HDIR h = HDIR_CREATE;
     FILEFINDBUF3 buf;
     ULONG count = 1;
-    l.error = DosFindFirst(spec.c_str(), &h, attr, &buf, sizeof buf, &count, FIL_STANDARD);
+    l.error = DosFindFirst(query.c_str(), &h, attr, &buf, sizeof buf, &count, FIL_STANDARD);
     if (l.error) return l;
     do {
         l.names.emplace_back(buf.achName, buf.cchName);

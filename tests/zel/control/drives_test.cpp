@@ -22,8 +22,8 @@ uint64_t freeBytes(ULONG disk) {
     return uint64_t{a.cUnitAvail} * a.cSectorUnit * a.cbSector;
 }
 
-MachineSpec machine(char boot, std::vector<FixedDrive> fixed, std::vector<DisketteDrive> diskettes) {
-    MachineSpec s;
+MachineLayout machine(char boot, std::vector<FixedDrive> fixed, std::vector<DisketteDrive> diskettes) {
+    MachineLayout s;
     s.boot = boot;
     s.fixed = std::move(fixed);
     s.diskettes = std::move(diskettes);
@@ -33,18 +33,18 @@ MachineSpec machine(char boot, std::vector<FixedDrive> fixed, std::vector<Disket
 TEST(DriveMap, EveryDriveOfTheMachineAndTheBootDrive) {
     const struct {
         const char* what;
-        MachineSpec spec;
+        MachineLayout layout;
         ULONG map;
         ULONG current;
     } cases[] = {
-        {"default machine", MachineSpec{}, 0b1101, 3},
+        {"default machine", MachineLayout{}, 0b1101, 3},
         {"boot D, empty diskette drives count too",
          machine('D', {{'C'}, {'D'}, {'E'}}, {{'A', 35, false}, {'B', 525, false}}), 0b11111, 4},
         {"a Z drive", machine('Z', {{'Z'}}, {}), 1u << 25, 26},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestMachine m(c.spec);
+        TestMachine m(c.layout);
         ULONG disk = 0, map = 0;
         ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), 0u);
         EXPECT_EQ(map, c.map);
@@ -54,12 +54,12 @@ TEST(DriveMap, EveryDriveOfTheMachineAndTheBootDrive) {
 
 class Capacity : public testing::Test {
 protected:
-    static MachineSpec spec() {
-        MachineSpec s;
+    static MachineLayout layout() {
+        MachineLayout s;
         s.fixed = {{'C'}, {'D', 3000000}};
         return s;
     }
-    TestMachine m{spec()};
+    TestMachine m{layout()};
 };
 
 TEST_F(Capacity, IsReportedInSectors) {
@@ -129,9 +129,9 @@ TEST(DisketteCapacity, FollowsTheDisketteSize) {
     } cases[] = {{35, 1457664 / 512}, {525, 1213952 / 512}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        MachineSpec spec;
-        spec.diskettes = {{'A', c.size}};
-        TestMachine m(spec);
+        MachineLayout layout;
+        layout.diskettes = {{'A', c.size}};
+        TestMachine m(layout);
         FSALLOCATE a = allocOf(1);
         EXPECT_EQ(a.cUnit, c.units);
         EXPECT_EQ(a.cUnitAvail, c.units);
@@ -215,9 +215,9 @@ BIOSPARAMETERBLOCK deviceParams(const char* drive, APIRET& rc) {
 }
 
 TEST(Geometry, FromTheDriveKind) {
-    MachineSpec spec;
-    spec.diskettes = {{'A', 35}, {'B', 525}};
-    TestMachine m(spec);
+    MachineLayout layout;
+    layout.diskettes = {{'A', 35}, {'B', 525}};
+    TestMachine m(layout);
     const struct {
         const char* drive;
         USHORT sectors;
@@ -274,9 +274,9 @@ TEST(Geometry, OtherRequestsAndHandles) {
 }
 
 TEST(NotReady, EveryCallOnAnEmptyDriveAnswers21AndRaisesAHardError) {
-    MachineSpec spec;
-    spec.diskettes = {{'A', 35, false}};
-    TestMachine m(spec);
+    MachineLayout layout;
+    layout.diskettes = {{'A', 35, false}};
+    TestMachine m(layout);
     ASSERT_EQ(putFile("D:\\f", "x"), 0u);
     const std::pair<const char*, std::function<APIRET()>> calls[] = {
         {"DosOpen file", [] { HFILE h; return openFile("A:\\DISK.NUM", h, OPEN_EXISTING, READ); }},

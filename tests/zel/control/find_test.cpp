@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Find, PatternsAndAttributes) {
     const struct {
-        const char* spec;
+        const char* query;
         ULONG attr;
         Names names;
     } cases[] = {
@@ -57,8 +57,8 @@ TEST_F(Find, PatternsAndAttributes) {
         {"\\*", FILE_NORMAL, {"CONFIG.SYS"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        Listing l = list(c.spec, c.attr);
+        SCOPED_TRACE(c.query);
+        Listing l = list(c.query, c.attr);
         if (c.names.empty()) {
             EXPECT_EQ(l.error, ERROR_NO_MORE_FILES);
             continue;
@@ -91,7 +91,7 @@ TEST_F(Find, EntryAttributesAndSizes) {
 
 TEST_F(Find, Errors) {
     const struct {
-        const char* spec;
+        const char* query;
         APIRET error;
     } cases[] = {
         {"D:\\Dir\\b.txt\\*", ERROR_PATH_NOT_FOUND},  // a file is walked as a folder
@@ -103,11 +103,11 @@ TEST_F(Find, Errors) {
         {"Q:\\*", ERROR_INVALID_DRIVE},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.query);
         HDIR h = HDIR_CREATE;
         FILEFINDBUF3 buf;
         ULONG count = 1;
-        EXPECT_EQ(DosFindFirst(c.spec, &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), c.error);
+        EXPECT_EQ(DosFindFirst(c.query, &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), c.error);
         EXPECT_EQ(h, HDIR_CREATE);  // no handle was given out
     }
     EXPECT_EQ(DosFindClose(12345), ERROR_INVALID_HANDLE);

@@ -88,12 +88,12 @@ TEST(Messages, AShortBufferReceivesWhatFits) {
 }
 
 TEST(Messages, ABareNameIsLookedForOnTheBootDrive) {
-    MachineSpec spec;
-    spec.boot = 'D';
-    TestMachine m(spec);
+    MachineLayout layout;
+    layout.boot = 'D';
+    TestMachine m(layout);
     EXPECT_TRUE(m.exists('D', "ZEL/SYSTEM/ZEL001.MSG"));
     EXPECT_EQ(get(2).rc, 0u);
-    MachineSpec without;
+    MachineLayout without;
     without.messageFile = false;
     TestMachine bare(without);
     EXPECT_EQ(get(2).rc, ERROR_MR_UN_ACC_MSGF);

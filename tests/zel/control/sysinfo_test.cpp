@@ -19,12 +19,12 @@ TEST(InfoSeg, VersionAndBootDriveComeFromTheMachine) {
     } cases[] = {{20, 0, 'C', 3}, {10, 30, 'D', 4}, {20, 45, 'E', 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        MachineSpec spec;
-        spec.version = c.version;
-        spec.minor = c.minor;
-        spec.boot = c.boot;
-        spec.fixed = {{'C'}, {'D'}, {'E'}};
-        TestMachine m(spec);
+        MachineLayout layout;
+        layout.version = c.version;
+        layout.minor = c.minor;
+        layout.boot = c.boot;
+        layout.fixed = {{'C'}, {'D'}, {'E'}};
+        TestMachine m(layout);
         SEL global = 0, local = 0;
         ASSERT_EQ(DosGetInfoSeg(&global, &local), 0u);
         PGINFOSEG g = MAKEPGINFOSEG(global);
@@ -61,9 +61,9 @@ TEST(InfoSeg, TimeFieldsFollowTheHostClock) {
 TEST(CountryInfo, DecimalSeparatorFromTheMachine) {
     for (char decimal : {'.', ','}) {
         SCOPED_TRACE(decimal);
-        MachineSpec spec;
-        spec.decimal = decimal;
-        TestMachine m(spec);
+        MachineLayout layout;
+        layout.decimal = decimal;
+        TestMachine m(layout);
         COUNTRYCODE cc = {0, 0};
         COUNTRYINFO ci;
         ULONG got = 0;
@@ -77,9 +77,9 @@ TEST(CountryInfo, DecimalSeparatorFromTheMachine) {
 }
 
 TEST(CountryInfo, AShortBufferReceivesWhatFits) {
-    MachineSpec spec;
-    spec.decimal = ',';
-    TestMachine m(spec);
+    MachineLayout layout;
+    layout.decimal = ',';
+    TestMachine m(layout);
     COUNTRYCODE cc = {0, 0};
     COUNTRYINFO ci;
     std::memset(&ci, 0x5A, sizeof ci);

@@ -55,9 +55,9 @@ TEST(DesktopStore, ParseNamesTheBadLine) {
 }
 
 TEST(DesktopShell, FoldersAndObjectsLandInTheStoreOnTheBootDrive) {
-    zel::test::MachineSpec spec;
-    spec.boot = 'D';
-    TestMachine m(spec);
+    zel::test::MachineLayout layout;
+    layout.boot = 'D';
+    TestMachine m(layout);
     HOBJECT top = WinCreateObject("DKFolder", "Toolkit", "OBJECTID=<DK_T>;ICONFILE=D:\\T.ICO;", "<DK_DESKTOP>",
                                   CO_REPLACEIFEXISTS);
     ASSERT_NE(top, NULLHANDLE);

@@ -7,7 +7,7 @@
 #include "display/screen.h"
 #include "graphics/colors.h"
 #include "graphics/png.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <zel/gpi.h>
 #include <zel/win.h>
@@ -39,7 +39,7 @@ inline void pump() {
 }
 
 inline RECTL screenRect(HWND h) {
-    for (const auto& v : zel::win::inspect::snapshot())
+    for (const auto& v : zel::win::observe::snapshot())
         if (v.hwnd == h) return v.rc;
     return {};
 }
@@ -48,8 +48,8 @@ inline RECTL screenRect(HWND h) {
 inline void click(HWND h) {
     RECTL r = screenRect(h);
     LONG x = (r.xLeft + r.xRight) / 2, y = (r.yBottom + r.yTop) / 2;
-    zel::win::inspect::postMouse(WM_BUTTON1DOWN, x, y);
-    zel::win::inspect::postMouse(WM_BUTTON1UP, x, y);
+    zel::win::observe::postMouse(WM_BUTTON1DOWN, x, y);
+    zel::win::observe::postMouse(WM_BUTTON1UP, x, y);
     pump();
 }
 

@@ -68,12 +68,12 @@ RECTL boxRect{};
 
 MRESULT EXPENTRY clientProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_SHOOTBOX) {
-        for (const auto& v : zel::win::inspect::snapshot())
-            if (v.top == zel::win::inspect::Top::MsgBox && v.visible) boxRect = v.rc;
+        for (const auto& v : zel::win::observe::snapshot())
+            if (v.top == zel::win::observe::Top::MsgBox && v.visible) boxRect = v.rc;
         std::string path = std::string(ZEL_SHOT_DIR) + "/" + boxShot + ".png", err;
         EXPECT_TRUE(zel::display::writeScreenshot(path, err)) << err;
         EXPECT_TRUE(zel::gfx::readPng(path, boxPicture, err)) << err;
-        zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE);
+        zel::win::observe::postKey(KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE);
         return nullptr;
     }
     if (msg == WM_PAINT) {
@@ -156,23 +156,23 @@ TEST_F(Gallery, MenuPullDownOpen) {
     WinSetActiveWindow(HWND_DESKTOP, frame);
     HWND bar = WinWindowFromID(frame, FID_MENU);
     RECTL b = screenRect(bar);
-    zel::win::inspect::WindowView view;
-    for (const auto& v : zel::win::inspect::snapshot())
+    zel::win::observe::WindowView view;
+    for (const auto& v : zel::win::observe::snapshot())
         if (v.hwnd == bar) view = v;
     ASSERT_FALSE(view.menuItems.empty());
     const RECTL& ir = view.menuItems[0].rc;
     LONG x = b.xLeft + (ir.xLeft + ir.xRight) / 2, y = b.yBottom + (ir.yBottom + ir.yTop) / 2;
-    zel::win::inspect::postMouse(WM_BUTTON1DOWN, x, y);
-    zel::win::inspect::postMouse(WM_BUTTON1UP, x, y);
+    zel::win::observe::postMouse(WM_BUTTON1DOWN, x, y);
+    zel::win::observe::postMouse(WM_BUTTON1UP, x, y);
     pump();
-    zel::win::inspect::postKey(KC_VIRTUALKEY, 0, VK_DOWN);
+    zel::win::observe::postKey(KC_VIRTUALKEY, 0, VK_DOWN);
     pump();
     auto c = shot("gallery-menu");
     // the chosen bar item is highlighted
     EXPECT_EQ(at(c, b.xLeft + ir.xLeft + 2, midY(b)), sysColor(SYSCLR_MENUHILITEBGND));
     // out of the pull-down, then out of menu mode
     for (int i = 0; i < 2; ++i) {
-        zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
+        zel::win::observe::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
         pump();
     }
 }
@@ -188,7 +188,7 @@ TEST_F(Gallery, DropDownListOpenAndClosed) {
     // below the entry field lies the dropped list: white, with the
     // selection highlighted
     EXPECT_EQ(at(c, r.xLeft + 3, r.yBottom - 4), sysColor(SYSCLR_ENTRYFIELD));
-    zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
+    zel::win::observe::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
     pump();
 }
 
@@ -257,11 +257,11 @@ TEST_F(Gallery, MessageBoxesWithTheirIcons) {
 
 TEST_F(Gallery, RepaintsOnlyWhatChanged) {
     zel::display::Screen s(640, 480);
-    s.update(zel::win::inspect::snapshot());
-    EXPECT_TRUE(s.update(zel::win::inspect::snapshot()).empty());
+    s.update(zel::win::observe::snapshot());
+    EXPECT_TRUE(s.update(zel::win::observe::snapshot()).empty());
     HWND box = WinWindowFromID(dlg, ID_UNCHECKED);
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
-    auto damage = s.update(zel::win::inspect::snapshot());
+    auto damage = s.update(zel::win::observe::snapshot());
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(0), nullptr);
     RECTL r = screenRect(box);
     zel::gfx::Rect k = zel::display::canvasRect(r, 480);
@@ -275,7 +275,7 @@ TEST_F(Gallery, RepaintsOnlyWhatChanged) {
     // and what was repainted equals a repaint of everything
     zel::display::Screen full(640, 480);
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
-    auto views = zel::win::inspect::snapshot();
+    auto views = zel::win::observe::snapshot();
     s.update(views);
     full.repaintAll(views);
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(0), nullptr);

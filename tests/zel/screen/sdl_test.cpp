@@ -30,8 +30,8 @@ bool pumpUntil(Pred pred, int ms = 60000) {  // generous: sanitizer builds on a 
 }
 
 bool msgBoxShown() {
-    for (const auto& v : zel::win::inspect::snapshot())
-        if (v.top == zel::win::inspect::Top::MsgBox && v.visible) return true;
+    for (const auto& v : zel::win::observe::snapshot())
+        if (v.top == zel::win::observe::Top::MsgBox && v.visible) return true;
     return false;
 }
 
@@ -60,8 +60,8 @@ TEST(MessageBoxes, EveryIcon) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto c = shot(k.name);
         EXPECT_EQ(c.width(), 640) << k.name;
-        zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
-        zel::win::inspect::postKey(KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE);
+        zel::win::observe::postKey(KC_VIRTUALKEY | KC_CHAR, 0x1B, VK_ESC);
+        zel::win::observe::postKey(KC_VIRTUALKEY | KC_CHAR, '\r', VK_NEWLINE);
         t.join();
     }
 }

@@ -214,7 +214,7 @@ APIRET APIENTRY DosDeleteDir(PCSZ pszDir);
    ".." first. A pattern inside a path that does not name a directory fails
    with ERROR_PATH_NOT_FOUND; a pattern that matches nothing with
    ERROR_NO_MORE_FILES. */
-APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+APIRET APIENTRY DosFindFirst(PCSZ pszPattern, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
                              ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET APIENTRY DosFindClose(HDIR hDir);

@@ -11,14 +11,14 @@
 // a headless run must not hang. The robot goes on while the process ends,
 // since exit routines may still show message boxes for the script to answer.
 //
-// `screenshot FILE.png` asks the screen (its hook in window/inspect.h) for a
+// `screenshot FILE.png` asks the screen (its hook in window/observe.h) for a
 // picture once the main thread waits for input.
 #include <zel/dos.h>
 
 #include "control/machine.h"
 #include "control/threads.h"
 #include "control/transcript.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 #include "window/internal.h"
 
 #include <strings.h>
@@ -492,16 +492,16 @@ private:
         clickWindow(w, c.name, dbl);
     }
 
-    struct KeySpec {
+    struct KeyStroke {
         USHORT flags = 0;
         USHORT ch = 0;
         USHORT vk = 0;
         bool loneAlt = false;
     };
 
-    static KeySpec parseKey(const std::string& spec) {
-        KeySpec k;
-        std::string s = spec;
+    static KeyStroke parseKey(const std::string& keyName) {
+        KeyStroke k;
+        std::string s = keyName;
         for (;;) {
             auto take = [&](const char* p, USHORT f) {
                 size_t n = std::strlen(p);
@@ -555,16 +555,16 @@ private:
             k.flags |= KC_CHAR;
             return k;
         }
-        throw Failure{"unknown key '" + spec + "'"};
+        throw Failure{"unknown key '" + keyName + "'"};
     }
 
     void cmdKey() {
-        std::string spec;
+        std::string keyName;
         const Token& t = peek();
-        spec = t.text;
+        keyName = t.text;
         ++pos_;
         done();
-        KeySpec k = parseKey(spec);
+        KeyStroke k = parseKey(keyName);
         Queue* q;
         uint64_t serial;
         {
@@ -698,7 +698,7 @@ private:
         std::string file = t.text;
         ++pos_;
         done();
-        inspect::ScreenshotFn fn = inspect::screenshotHook();
+        observe::ScreenshotFn fn = observe::screenshotHook();
         if (!fn) throw Failure{"screenshot: there is no screen to take it from"};
         settleMain();
         std::string err;

@@ -6,8 +6,8 @@
 //
 // This header is the window system's side of the contract with the graphics
 // and display libraries; they never look inside the window system's state.
-#ifndef ZEL_WINDOW_INSPECT_H
-#define ZEL_WINDOW_INSPECT_H
+#ifndef ZEL_WINDOW_OBSERVE_H
+#define ZEL_WINDOW_OBSERVE_H
 
 #include <zel/win.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zel::win::inspect {
+namespace zel::win::observe {
 
 // What a window is, for drawing it.
 enum class Class {
@@ -145,6 +145,6 @@ ScreenshotFn screenshotHook();
 using AlarmFn = void (*)(ULONG type);
 void setAlarmHook(AlarmFn fn);
 
-}  // namespace zel::win::inspect
+}  // namespace zel::win::observe
 
 #endif

@@ -2,13 +2,13 @@
 // each window's state, the change count and its listener, and input posted
 // by screen position and to the focus.
 #include "support.h"
-#include "window/inspect.h"
+#include "window/observe.h"
 
 #include <algorithm>
 #include <functional>
 
 using namespace wintest;
-namespace in = zel::win::inspect;
+namespace in = zel::win::observe;
 
 namespace {
 
@@ -20,7 +20,7 @@ const RESOURCES res = {0, nullptr, 2, menus, 0, nullptr, 0, nullptr, 0, nullptr,
 int heard = 0;
 void Listen(void* ctx) { ++*static_cast<int*>(ctx); }
 
-class Inspect : public ::testing::Test {
+class Observe : public ::testing::Test {
 protected:
     void SetUp() override {
         log.clear();
@@ -47,7 +47,7 @@ protected:
     HWND frame = 0, client = 0, box = 0, ok = 0;
 };
 
-TEST_F(Inspect, SnapshotIsInPaintingOrderWithEachWindowsState) {
+TEST_F(Observe, SnapshotIsInPaintingOrderWithEachWindowsState) {
     HWND hidden = WinCreateWindow(client, WC_STATIC, "later", SS_TEXT, 0, 0, 5, 5, client, HWND_BOTTOM, 3, nullptr,
                                   nullptr);
     HWND object = WinCreateWindow(HWND_OBJECT, "Rec", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 4, nullptr, nullptr);
@@ -99,7 +99,7 @@ TEST_F(Inspect, SnapshotIsInPaintingOrderWithEachWindowsState) {
     WinDestroyWindow(object);
 }
 
-TEST_F(Inspect, ChangesAreCountedAndHeard) {
+TEST_F(Observe, ChangesAreCountedAndHeard) {
     heard = 0;
     in::setChangeListener(Listen, &heard);
     struct Case {
@@ -129,7 +129,7 @@ TEST_F(Inspect, ChangesAreCountedAndHeard) {
     EXPECT_EQ(in::generation(), before);
 }
 
-TEST_F(Inspect, InputByScreenPositionAndToTheFocus) {
+TEST_F(Observe, InputByScreenPositionAndToTheFocus) {
     std::vector<in::WindowView> all = in::snapshot();
     const in::WindowView* b = view(all, box);
     LONG x = (b->rc.xLeft + b->rc.xRight) / 2, y = (b->rc.yBottom + b->rc.yTop) / 2;
@@ -164,7 +164,7 @@ MRESULT EXPENTRY PaintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return RecProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(Inspect, TitleBarDragMovesTheFrameBySystemCommandsItChangesSize) {
+TEST_F(Observe, TitleBarDragMovesTheFrameBySystemCommandsItChangesSize) {
     SWP before;
     WinQueryWindowPos(frame, &before);
     std::vector<in::WindowView> all = in::snapshot();
@@ -202,7 +202,7 @@ TEST_F(Inspect, TitleBarDragMovesTheFrameBySystemCommandsItChangesSize) {
     EXPECT_LT(m.cy, after.cy);
 }
 
-TEST_F(Inspect, FillColourCloseRequestAndIcons) {
+TEST_F(Observe, FillColourCloseRequestAndIcons) {
     WinRegisterClass(hab, "Painted", PaintProc, 0, 0);
     HWND p = WinCreateWindow(client, "Painted", "", WS_VISIBLE, 100, 10, 50, 50, client, HWND_TOP, 5, nullptr, nullptr);
     pump();  // its first WM_PAINT

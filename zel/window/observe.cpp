@@ -1,6 +1,6 @@
-// The screen's view of the window system (inspect.h): snapshots of the tree,
+// The screen's view of the window system (observe.h): snapshots of the tree,
 // change notification, input from a display, and the screen's hooks.
-#include "inspect.h"
+#include "observe.h"
 
 #include "internal.h"
 
@@ -24,33 +24,33 @@ void markInvalid(Window* w) {
 
 namespace {
 
-std::atomic<inspect::ScreenshotFn> screenshotFn{nullptr};
-std::atomic<inspect::AlarmFn> alarmFn{nullptr};
+std::atomic<observe::ScreenshotFn> screenshotFn{nullptr};
+std::atomic<observe::AlarmFn> alarmFn{nullptr};
 
-inspect::Class classOf(Kind k) {
+observe::Class classOf(Kind k) {
     switch (k) {
-        case Kind::Desktop: return inspect::Class::Desktop;
-        case Kind::Generic: return inspect::Class::Generic;
-        case Kind::Frame: return inspect::Class::Frame;
-        case Kind::Static: return inspect::Class::Static;
-        case Kind::Button: return inspect::Class::Button;
-        case Kind::Combo: return inspect::Class::Combo;
-        case Kind::Menu: return inspect::Class::Menu;
-        case Kind::TitleBar: return inspect::Class::TitleBar;
-        case Kind::MinMax: return inspect::Class::MinMax;
-        case Kind::List: return inspect::Class::List;
+        case Kind::Desktop: return observe::Class::Desktop;
+        case Kind::Generic: return observe::Class::Generic;
+        case Kind::Frame: return observe::Class::Frame;
+        case Kind::Static: return observe::Class::Static;
+        case Kind::Button: return observe::Class::Button;
+        case Kind::Combo: return observe::Class::Combo;
+        case Kind::Menu: return observe::Class::Menu;
+        case Kind::TitleBar: return observe::Class::TitleBar;
+        case Kind::MinMax: return observe::Class::MinMax;
+        case Kind::List: return observe::Class::List;
     }
-    return inspect::Class::Generic;
+    return observe::Class::Generic;
 }
 
-inspect::Top topOf(TopKind t) {
+observe::Top topOf(TopKind t) {
     switch (t) {
-        case TopKind::Frame: return inspect::Top::Frame;
-        case TopKind::Dialog: return inspect::Top::Dialog;
-        case TopKind::MsgBox: return inspect::Top::MsgBox;
+        case TopKind::Frame: return observe::Top::Frame;
+        case TopKind::Dialog: return observe::Top::Dialog;
+        case TopKind::MsgBox: return observe::Top::MsgBox;
         case TopKind::None: break;
     }
-    return inspect::Top::None;
+    return observe::Top::None;
 }
 
 bool isPushButton(const Window* w) {
@@ -66,9 +66,9 @@ bool isDefaultNow(Window* w, Window* focus) {
     return (w->style & BS_DEFAULT) != 0;
 }
 
-void add(Window* w, int depth, Window* focus, std::vector<inspect::WindowView>& out) {
+void add(Window* w, int depth, Window* focus, std::vector<observe::WindowView>& out) {
     State& s = S();
-    inspect::WindowView v;
+    observe::WindowView v;
     v.hwnd = w->h;
     v.parent = w->kind == Kind::Desktop ? 0 : w->parent;
     v.owner = w->owner;
@@ -107,7 +107,7 @@ void add(Window* w, int depth, Window* focus, std::vector<inspect::WindowView>& 
     v.menuMode = w->menuMode;
     for (size_t i = 0; i < w->mitems.size(); ++i) {
         const MenuItem& it = w->mitems[i];
-        inspect::MenuItemView mv;
+        observe::MenuItemView mv;
         mv.id = it.id;
         mv.style = it.style;
         mv.attr = it.attr;
@@ -128,7 +128,7 @@ void add(Window* w, int depth, Window* focus, std::vector<inspect::WindowView>& 
 
 }  // namespace zel::win
 
-namespace zel::win::inspect {
+namespace zel::win::observe {
 
 std::vector<WindowView> snapshot() {
     std::vector<WindowView> out;
@@ -214,7 +214,7 @@ ScreenshotFn screenshotHook() { return screenshotFn.load(); }
 
 void setAlarmHook(AlarmFn fn) { alarmFn.store(fn); }
 
-}  // namespace zel::win::inspect
+}  // namespace zel::win::observe
 
 namespace zel::win {
 // WinAlarm's sound (windows.cpp).
