@@ -16,18 +16,21 @@ HWND window = NULLHANDLE;
 
 MRESULT EXPENTRY ReportSinkProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != UM_REPORTERROR) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    Report r{static_cast<const char*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
-    bool yes = false;
-    if (current) {
-        current->reports.push_back(r);
-        if (current->answer) yes = current->answer(r);
-    }
-    installState.retryAnswer = yes ? 1 : 0;
-    if (!yes) installState.installCancelled = 1;
+    TakeReport(current ? &current->reports : nullptr, current ? &current->answer : nullptr, mp1, mp2);
     return 0;
 }
 
 }  // namespace
+
+void TakeReport(std::vector<Report>* reports, const std::function<bool(const Report&)>* answer, MPARAM mp1,
+                MPARAM mp2) {
+    Report r{static_cast<const char*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
+    bool yes = false;
+    if (reports) reports->push_back(r);
+    if (answer && *answer) yes = (*answer)(r);
+    installState.retryAnswer = yes ? 1 : 0;
+    if (!yes) installState.installCancelled = 1;
+}
 
 void ReportSink::Attach() {
     if (!window) {

@@ -21,6 +21,12 @@ struct Report {
     int error;
 };
 
+// Takes one error report (the parameters of UM_REPORTERROR): records it in
+// `reports` and answers it as the user would, Yes when `answer` says so and
+// No otherwise (retryAnswer, installCancelled). Either may be null.
+void TakeReport(std::vector<Report>* reports, const std::function<bool(const Report&)>* answer, MPARAM mp1,
+                MPARAM mp2);
+
 struct ReportSink {
     std::vector<Report> reports;
     // The user's answer: true for Yes. Without one, the answer is No.

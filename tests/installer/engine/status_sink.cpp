@@ -14,14 +14,7 @@ HAB hab = NULLHANDLE;
 
 MRESULT EXPENTRY StatusSinkProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != UM_REPORTERROR) return WinDefDlgProc(hwnd, msg, mp1, mp2);
-    StatusReport r{static_cast<const char*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
-    bool yes = false;
-    if (current) {
-        current->reports.push_back(r);
-        if (current->answer) yes = current->answer(r);
-    }
-    installState.retryAnswer = yes ? 1 : 0;
-    if (!yes) installState.installCancelled = 1;
+    installer_test::TakeReport(current ? &current->reports : nullptr, current ? &current->answer : nullptr, mp1, mp2);
     return 0;
 }
 

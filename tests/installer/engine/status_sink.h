@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "report_sink.h"
+
 namespace engine_test {
 
-struct StatusReport {
-    std::string text;
-    int group;
-    int error;
-};
+using StatusReport = installer_test::Report;
 
 struct StatusSink {
     std::vector<StatusReport> reports;
