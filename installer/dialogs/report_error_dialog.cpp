@@ -5,6 +5,7 @@
 #include "dialogs/dialog_frame.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
+#include "shell/group_labels.h"
 #include "shell/install_state.h"
 
 namespace {
@@ -28,7 +29,7 @@ PCHAR BuildErrorText(PCSZ sentenceStart, USHORT g, USHORT e) {
     errorText[0] = 0;
     Append(sentenceStart);
     size_t labelStart = strlen(errorText);
-    if (g < GROUP_COUNT) Append(installState.groups[g].label);
+    if (g < GROUP_COUNT) Append(GroupLabel(g));
 
     // The label is the title, string 34 and "(size)": cut the gap and the
     // size so that the text ends with the title.

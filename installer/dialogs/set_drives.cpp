@@ -3,6 +3,7 @@
 #include "dialogs/dialog_frame.h"
 #include "engine/check_space.h"
 #include "resources/tk32dlg.h"
+#include "shell/group_labels.h"
 #include "shell/install_state.h"
 
 namespace {
@@ -20,7 +21,7 @@ void FillRows(HWND dialog) {
     for (ULONG g = 0; g < GROUP_COUNT && row < DID_SETDRIVES_ROWS; ++g) {
         ComponentGroup& group = s.groups[g];
         if (!group.selected) continue;
-        WinSetWindowText(WinWindowFromID(dialog, DID_SETDRIVES_LABEL_FIRST + row), group.label);
+        WinSetWindowText(WinWindowFromID(dialog, DID_SETDRIVES_LABEL_FIRST + row), GroupLabel(g));
         HWND list = WinWindowFromID(dialog, DID_SETDRIVES_LIST_FIRST + row);
         WinShowWindow(list, TRUE);
         for (ULONG i = 0; i < DRIVE_COUNT && s.driveLetters[i][0]; ++i)

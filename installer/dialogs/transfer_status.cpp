@@ -4,6 +4,7 @@
 #include "dialogs/report_error_dialog.h"
 #include "resources/tk32dlg.h"
 #include "shell/install_state.h"
+#include "shell/worker_event.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ extern "C" MRESULT EXPENTRY TRANSFILESWNDPROC(HWND dialog, ULONG msg, MPARAM mp1
             HWND menu = WinWindowFromID(s.frameWindow, FID_MENU);
             DisableMenuItem(menu, IDM_SETDRIVES);
             DisableMenuItem(menu, IDM_INSTALL);
-            DosPostEventSem(s.workerEvent);
+            ReleaseWorker();
             return MRFROMLONG(0);
         }
         case UM_REPORTERROR:

@@ -7,15 +7,11 @@
 #include <zel/win.h>
 
 // Recomputes every drive's requiredBytes from the selection, then goes
-// through the drives from A: to Z: and asks, in message box 610 owned by
+// through the drives in letter order and asks, in message box 610 owned by
 // `owner`, whether to go on for each drive whose total exceeds its free
 // bytes; the first answer other than Yes ends the round. Marks the
 // selection as checked (spaceConfirmed) whatever the answers. Returns 1
 // when the user answered No (or Cancel), otherwise 0.
 USHORT CheckSpace(HWND owner);
-
-// The entry of installState.drives whose letter is `letter`, searching from
-// drive A:; -1 when no usable drive carries it (letter 0 never matches).
-LONG FindDriveEntry(CHAR letter);
 
 #endif

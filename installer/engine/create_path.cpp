@@ -18,10 +18,10 @@ APIRET CreatePath(PCSZ path) {
         if (path[i] != '\\' || path[i - 1] == ':') continue;
         memcpy(partial, path, i);
         partial[i] = 0;
-        rc = DosCreateDir(partial, nullptr);
+        rc = MakeDirectory(partial);
         if (rc != NO_ERROR && rc != ERROR_ACCESS_DENIED) stopped = TRUE;
     }
-    if (!stopped) rc = DosCreateDir(path, nullptr);
+    if (!stopped) rc = MakeDirectory(path);
     DosError(FERR_ENABLEHARDERR);
     return rc;
 }

@@ -71,9 +71,9 @@ ULONG CompareVolumeLabel(PCSZ expected, CHAR drive) {
     ULONG number = 0;
     if (drive >= 'a' && drive <= 'z') number = static_cast<ULONG>(drive - 'a' + 1);
     if (drive >= 'A' && drive <= 'Z') number = static_cast<ULONG>(drive - 'A' + 1);
-    FSINFO info;
+    FsVolumeInfo info;
     memset(&info, 0, sizeof info);
-    ULONG result = DosQueryFSInfo(number, FSIL_VOLSER, &info, sizeof info);
+    ULONG result = QueryFsInfo(number, FSIL_VOLSER, &info, sizeof info);
     if (result == NO_ERROR) {
         info.vol.szVolLabel[sizeof info.vol.szVolLabel - 1] = 0;
         result = CompareWithoutCase(info.vol.szVolLabel, expected) != 0 ? 1 : 0;

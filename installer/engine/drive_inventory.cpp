@@ -1,5 +1,6 @@
 #include "engine/drive_inventory.h"
 
+#include "engine/drive_table.h"
 #include "shell/install_state.h"
 
 #include <stdint.h>
@@ -18,7 +19,7 @@ BOOL IsDriveReady(CHAR letter) {
     return rc != ERROR_NOT_READY;
 }
 
-ULONG FreeBytesOf(const FSALLOCATE& allocation) {
+ULONG FreeBytesOf(const FsAllocation& allocation) {
     uint64_t bytes = static_cast<uint64_t>(allocation.cUnitAvail) * allocation.cSectorUnit * allocation.cbSector;
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(bytes);
 }
@@ -26,18 +27,18 @@ ULONG FreeBytesOf(const FSALLOCATE& allocation) {
 BOOL TakeDriveInventory(void) {
     ULONG current = 0;
     ULONG map = 0;
-    if (DosQueryCurrentDisk(&current, &map) != NO_ERROR) return FALSE;
+    if (QueryCurrentDisk(&current, &map) != NO_ERROR) return FALSE;
 
     ULONG usable = 0;
     for (ULONG d = 2; d < DRIVE_COUNT; ++d) {
         if (!(map & (1UL << d))) continue;
         CHAR letter = static_cast<CHAR>('A' + d);
         if (!IsDriveReady(letter)) continue;
-        FSALLOCATE allocation = {};
-        if (DosQueryFSInfo(d + 1, FSIL_ALLOC, &allocation, sizeof allocation) != NO_ERROR) continue;
+        FsAllocation allocation = {};
+        if (QueryFsInfo(d + 1, FSIL_ALLOC, &allocation, sizeof allocation) != NO_ERROR) continue;
 
-        installState.drives[d].letter = letter;
-        installState.drives[d].freeBytes = FreeBytesOf(allocation);
+        // install: a node that cannot be allocated fails the inventory.
+        if (!AddDrive(letter, FreeBytesOf(allocation))) return FALSE;
         if (letter == installState.bootDrive[0]) {
             for (ULONG g = 0; g < GROUP_COUNT; ++g) installState.groups[g].driveIndex = usable;
         }

@@ -5,11 +5,14 @@
 
 #include <zel/dos.h>
 
+#include "build_profile.h"
+
 // Every drive from C: to Z: that the system reports, that answers the
-// readiness probe and whose allocation can be queried goes into
-// installState.drives (letter, free bytes) and, in ascending order, into
+// readiness probe and whose allocation can be queried goes into the drive
+// table (letter, free bytes; drive_table.h) and, in ascending order, into
 // installState.driveLetters. When the boot drive is among them, it becomes
-// every group's target. False only when the drive map cannot be had.
+// every group's target. False when the drive map cannot be had or (install)
+// a drive's node cannot be allocated.
 BOOL TakeDriveInventory(void);
 
 // True unless the drive (an upper-case letter) reports that it is not
@@ -19,6 +22,6 @@ BOOL IsDriveReady(CHAR letter);
 // The free bytes of an allocation record, as a 32-bit count: 4 GiB or more
 // is recorded as 0xFFFFFFFF, never wrapped (a wrapped figure would warn of a
 // full drive that is nearly empty).
-ULONG FreeBytesOf(const FSALLOCATE& allocation);
+ULONG FreeBytesOf(const FsAllocation& allocation);
 
 #endif

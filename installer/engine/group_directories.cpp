@@ -5,11 +5,22 @@
 #include "shell/install_state.h"
 
 // Position 2 is the samples directory of the toolkit's command-language
-// interpreter (ZCL); the diskette set names it ZCL\SAMPLES.
+// interpreter (ZCL); the diskette set names it ZCL\SAMPLES. The install
+// build's table differs in three places, kept as that build has them: "DLL\"
+// with a trailing backslash at positions 5 and 19, and the tools' help
+// directory ZELHELP in place of CARHELP at position 6 (its target stays
+// ZELHELP, the fixed target of that position).
+#if INSTALLER_16BIT
+#define DLL_DIRECTORY "DLL\\"
+#define SAMPLE_HELP_DIRECTORY "ZELHELP"
+#else
+#define DLL_DIRECTORY "DLL"
+#define SAMPLE_HELP_DIRECTORY "CARHELP"
+#endif
 PCSZ const groupDirectories[GROUP_DIRECTORY_COUNT] = {
-    "C\\SAMPLES", "SC",     "ZCL\\SAMPLES", "ASM\\SAMPLES", "ICON",   "DLL",    "CARHELP",
+    "C\\SAMPLES", "SC",     "ZCL\\SAMPLES", "ASM\\SAMPLES", "ICON",   DLL_DIRECTORY,    SAMPLE_HELP_DIRECTORY,
     "QA",         "QADLL",  "QAHELP",          "BOOK",
-    "ZELBIN",     "SC",     "ZELHELP",         "ZELLIB",       "VQMC",   "C\\ZELH", "ASM\\ZELINC", "ICON", "DLL",
+    "ZELBIN",     "SC",     "ZELHELP",         "ZELLIB",       "VQMC",   "C\\ZELH", "ASM\\ZELINC", "ICON", DLL_DIRECTORY,
 };
 const USHORT groupDirectoryCounts[3] = {7, 4, 9};
 

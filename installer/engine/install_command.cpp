@@ -3,6 +3,7 @@
 #include "dialogs/format_message_text.h"
 #include "engine/check_space.h"
 #include "engine/diskette_sequence.h"
+#include "engine/drive_table.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
 #include "shell/install_state.h"
@@ -24,16 +25,12 @@ void DisableSelectionMenuItems() {
 // follow what was installed.
 void LowerFreeSpace() {
     InstallState& s = installState;
-    ULONG installed[DRIVE_COUNT] = {};
-    for (ULONG g = 0; g < GROUP_COUNT; ++g) {
-        if (!s.groups[g].selected) continue;
-        LONG d = FindDriveEntry(GroupDrive(g));
-        if (d >= 0) installed[d] += s.groups[g].requiredBytes;
-    }
-    for (LONG d = 0; d < DRIVE_COUNT; ++d) {
-        if (!installed[d]) continue;
-        DriveEntry& drive = s.drives[d];
-        drive.freeBytes = drive.freeBytes > installed[d] ? drive.freeBytes - installed[d] : 0;
+    for (DriveRecord* drive = FirstDrive(); drive; drive = NextDrive(drive)) {
+        ULONG installed = 0;
+        for (ULONG g = 0; g < GROUP_COUNT; ++g)
+            if (s.groups[g].selected && GroupDrive(g) == drive->letter) installed += s.groups[g].requiredBytes;
+        if (!installed) continue;
+        drive->freeBytes = drive->freeBytes > installed ? drive->freeBytes - installed : 0;
     }
 }
 

@@ -2,13 +2,11 @@
 
 #include <zel/dos.h>
 
+#include "build_profile.h"
+
 CHAR DecimalSeparator(void) {
-    COUNTRYCODE country = {0, 0};  // the current country and code page
-    COUNTRYINFO info = {};
-    ULONG length = 0;
-    if (DosQueryCtryInfo(sizeof info, &country, &info, &length) != NO_ERROR || info.szDecimal[0] == '\0')
-        return '.';
-    return info.szDecimal[0];
+    CHAR decimal = QueryDecimalSeparator();
+    return decimal ? decimal : '.';
 }
 
 namespace {

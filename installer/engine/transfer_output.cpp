@@ -28,8 +28,13 @@ void ShowProgress(PCSZ line, PCSZ target) {
     PCSZ name = strrchr(line, '\\');
     name = name ? name + 1 : line + 1;
     CHAR upper[OUTPUT_LINE_SIZE];
+    // The progress text must fit the worker's buffer whatever the name's
+    // length: a longer name is cut.
+    size_t format = strlen(s.workerText);
+    size_t room = WORKER_TEXT_SIZE > format ? WORKER_TEXT_SIZE - format : 1;
+    if (room > sizeof upper) room = sizeof upper;
     size_t n = 0;
-    for (; name[n] && n + 1 < sizeof upper; ++n) {
+    for (; name[n] && n + 1 < room; ++n) {
         CHAR c = name[n];
         upper[n] = (c >= 'a' && c <= 'z') ? static_cast<CHAR>(c - 'a' + 'A') : c;
     }
@@ -38,7 +43,7 @@ void ShowProgress(PCSZ line, PCSZ target) {
     FormatMessageText(s.workerText2, s.workerText, 0, 0, upper, nullptr);
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE1, s.workerText2);
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE2, target);
-    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_PLEASE_WAIT, TEXT_SIZE, s.workerText2);
+    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_PLEASE_WAIT, WORKER_TEXT_SIZE, s.workerText2);
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE3, s.workerText2);
 }
 
@@ -81,7 +86,7 @@ LineResult HandleLine(PCSZ line, PCSZ target, ULONG g) {
 
 void ReadTransferOutput(PCSZ target, ULONG g) {
     InstallState& s = installState;
-    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_TRANSFERRING, TEXT_SIZE, s.workerText);
+    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_TRANSFERRING, WORKER_TEXT_SIZE, s.workerText);
     CHAR line[OUTPUT_LINE_SIZE];
     size_t length = 0;
     for (;;) {

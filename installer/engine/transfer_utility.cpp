@@ -84,7 +84,7 @@ void RunTransferUtility(PCSZ pattern, PCSZ target, ULONG g) {
         // target is there for the new run.
         CreatePath(target);
         APIRET rc = blockBuilt ? NO_ERROR : ERROR_FILENAME_EXCED_RANGE;
-        if (rc == NO_ERROR) rc = DosCreatePipe(&transferPipe.readEnd, &transferPipe.writeEnd, 0);
+        if (rc == NO_ERROR) rc = MakePipe(&transferPipe.readEnd, &transferPipe.writeEnd);
         RESULTCODES result{};
         if (rc == NO_ERROR) {
             SavedStandard saved;
@@ -106,9 +106,7 @@ void RunTransferUtility(PCSZ pattern, PCSZ target, ULONG g) {
             // termination-code field.
             installState.transferChild = static_cast<PID>(result.codeTerminate);
             ReadTransferOutput(target, g);
-            RESULTCODES ended{};
-            PID endedPid = 0;
-            DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &ended, &endedPid, installState.transferChild);
+            WaitForChild(installState.transferChild);
             DosClose(transferPipe.readEnd);
             transferPipe.readEnd = 0;
         } else {

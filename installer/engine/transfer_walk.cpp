@@ -60,10 +60,10 @@ APIRET TransferDirectory(PCSZ source, ULONG g, ULONG j) {
         return ERROR_FILENAME_EXCED_RANGE;
     }
 
-    FILEFINDBUF3 entry;
+    FindBuffer entry;
     HDIR search = HDIR_CREATE;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(pattern, &search, FILE_DIRECTORY, &entry, sizeof entry, &count, FIL_STANDARD);
+    APIRET rc = FindFirst(pattern, &search, FILE_DIRECTORY, &entry, &count);
     if (rc == ERROR_PATH_NOT_FOUND) return rc;  // not on this diskette, or a file
     if (rc != NO_ERROR || !(entry.attrFile & FILE_DIRECTORY)) {
         if (rc == NO_ERROR) DosFindClose(search);
@@ -90,9 +90,8 @@ APIRET TransferDirectory(PCSZ source, ULONG g, ULONG j) {
     if (group.failed != 0) return rc;
 
     // The directory's own files: no utility run when there are none.
-    search = HDIR_CREATE;
     count = 1;
-    rc = DosFindFirst(pattern, &search, FILE_NORMAL, &entry, sizeof entry, &count, FIL_STANDARD);
+    rc = FindFirst(pattern, &search, FILE_NORMAL, &entry, &count);
     if (rc != NO_ERROR) return rc;
     DosFindClose(search);
     TransferOwnFiles(pattern, source, g, j);

@@ -1,13 +1,19 @@
 #include "engine/worker_thread.h"
 
-#include "desktop/copy_object_files.h"
-#include "desktop/desktop_objects.h"
 #include "engine/transfer.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
 #include "shell/install_state.h"
-#include "sysconfig/edit_config_file.h"
+#include "shell/worker_event.h"
 #include "sysconfig/read_me.h"
+
+#if INSTALLER_16BIT
+#include "legacy/object_command_file.h"
+#else
+#include "desktop/copy_object_files.h"
+#include "desktop/desktop_objects.h"
+#include "sysconfig/edit_config_file.h"
+#endif
 
 namespace {
 
@@ -21,7 +27,7 @@ BOOL AnyGroupSelected() {
 void ShowPhase(ULONG textId) {
     InstallState& s = installState;
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE1, "");
-    WinLoadString(s.anchorBlock, NULLHANDLE, textId, TEXT_SIZE, s.workerText);
+    WinLoadString(s.anchorBlock, NULLHANDLE, textId, WORKER_TEXT_SIZE, s.workerText);
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE2, s.workerText);
     WinSetDlgItemText(s.statusDialog, DID_STATUS_LINE3, "");
 }
@@ -34,6 +40,19 @@ void RunWorkerPass(void) {
     // pass is released, when the main thread no longer writes diskCount.
     if (s.passNumber >= s.diskCount) s.passNumber = 0;
     ++s.passNumber;
+#if INSTALLER_16BIT
+    // No /T in this build: every pass transfers. The desktop objects are
+    // left to the command file written after the read-me, and the last
+    // pass only announces the environment: this build changes neither the
+    // configuration file nor the desktop.
+    TransferSelectedGroups();
+    if (s.passNumber == 1 && AnyGroupSelected()) {
+        PlaceReadMe();
+        CopyObjectTool();
+        WriteObjectCommandFile();
+    }
+    if (s.passNumber == s.diskCount) ShowPhase(IDS_UPDATING_ENVIRONMENT);
+#else
     if (s.transferFiles == 1) TransferSelectedGroups();
     if (s.passNumber == 1 && AnyGroupSelected()) PlaceReadMe();
     if (s.passNumber == s.diskCount) {
@@ -43,6 +62,7 @@ void RunWorkerPass(void) {
         ShowPhase(IDS_UPDATING_DESKTOP);
         CreateDesktopObjects();
     }
+#endif
     WinPostMsg(s.statusDialog, UM_PASSDONE, MPVOID, MPVOID);
 }
 
@@ -54,9 +74,7 @@ void WorkerMain(void* unused) {
     InstallState& s = installState;
     WinCreateMsgQueue(s.anchorBlock, 0);
     for (;;) {
-        DosWaitEventSem(s.workerEvent, SEM_INDEFINITE_WAIT);
-        ULONG posts = 0;
-        DosResetEventSem(s.workerEvent, &posts);
+        WaitForWorkerRelease();
         RunWorkerPass();
     }
 }

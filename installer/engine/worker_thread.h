@@ -4,7 +4,9 @@
 // directories (unless /T was given), places the read-me on the first pass,
 // and on the last pass (installState.passNumber == diskCount) updates the
 // configuration file, copies the object files and creates the desktop
-// objects. It ends every pass by posting UM_PASSDONE.
+// objects. It ends every pass by posting UM_PASSDONE. In install every pass
+// transfers, the first one also leaves the command file of deferred desktop
+// objects, and the last one only shows text 43.
 #ifndef INSTALLER_ENGINE_WORKER_THREAD_H
 #define INSTALLER_ENGINE_WORKER_THREAD_H
 

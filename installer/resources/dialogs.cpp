@@ -2,6 +2,7 @@
 // position is relative to the desktop, its items' to the dialog.
 #include "resources/dialogs.h"
 
+#include "build_profile.h"
 #include "resources/tk32dlg.h"
 
 namespace {
@@ -68,7 +69,8 @@ const DLGTEMPLATE dialogTable[] = {
     {DLG_SETDRIVES, "Toolkit Drive Selection", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 0, 0, 225, 192,
      countOf(setDrivesItems), setDrivesItems},
     {DLG_ABOUT, nullptr, FCF_DLGBORDER, dialogFrame, 0, 0, 281, 128, countOf(aboutItems), aboutItems},
-    {DLG_TRANSFILES, "Toolkit File Transfer Status", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 200, 100, 300,
+    // The install build's status dialog has a title bar without a title.
+    {DLG_TRANSFILES, INSTALLER_16BIT ? "" : "Toolkit File Transfer Status", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 200, 100, 300,
      67, countOf(transferItems), transferItems},
     {DLG_REPORTERROR, "Toolkit Installation Error", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 0, 0, 281, 128,
      countOf(reportErrorItems), reportErrorItems},

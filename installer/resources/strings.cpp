@@ -1,5 +1,7 @@
 #include "resources/strings.h"
 
+#include "build_profile.h"
+
 // Texts are exact, spelling included ("Initalization", "occured"): users
 // and the help library quote them.
 const RESSTRING stringTable[] = {
@@ -20,7 +22,11 @@ const RESSTRING stringTable[] = {
     {IDS_TOOLKIT, "Toolkit"},
     {IDS_CAPTION, "Toolkit Installation"},
     {IDS_HELP_TITLE, "Toolkit Installation Help"},
+#if INSTALLER_16BIT
+    {IDS_PROMPT, "Select the components desired for installation:"},
+#else
     {IDS_PROMPT, "Use the mouse or spacebar to select the desired components:"},
+#endif
     {IDS_LABEL_GAP, "  "},
     {IDS_INSTALL_SUCCESSFUL, "- Install successful on drive %s"},
     {IDS_INSTALL_FAILED, "- Install failed on drive %s"},
@@ -48,6 +54,9 @@ const RESSTRING stringTable[] = {
     {IDS_CONFIG_UPDATE_ERROR, "An error occurred while updating the CONFIG.SYS for "},
     {IDS_DESKTOP_ERROR, "An error occurred while adding programs to the desktop for "},
     {IDS_UNPACK_ERROR, "An error occured while trying to execute the UNPACK utility for "},
+#if !INSTALLER_16BIT
+    // The install build creates no desktop objects and has no such text.
     {IDS_UPDATING_DESKTOP, "Updating desktop, please wait......."},
+#endif
 };
 const ULONG stringTableCount = sizeof stringTable / sizeof stringTable[0];

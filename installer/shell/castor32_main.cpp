@@ -4,5 +4,5 @@
 #include "shell/program_entry.h"
 
 extern "C" int ZelMain(int argc, char* argv[]) {
-    return Castor32Main(argc, argv);
+    return InstallerMain(argc, argv);
 }

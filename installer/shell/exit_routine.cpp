@@ -2,8 +2,10 @@
 
 #include <string.h>
 
+#include "engine/drive_table.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
+#include "shell/group_labels.h"
 #include "shell/initialization.h"
 #include "shell/install_state.h"
 #include "shell/message_box.h"
@@ -32,6 +34,10 @@ void APIENTRY ExitRoutine(ULONG termCode) {
         // own file, not a copy: it stays.
         if (!UtilityIsTheSourcesOwn()) DeleteFromBootDrive(TRANSFER_UTILITY);
     }
+#if INSTALLER_16BIT
+    FreeGroupLabels();
+    FreeDriveTable();
+#endif
     if (s.frameWindow) WinDestroyWindow(s.frameWindow);
     if (s.mainQueue) WinDestroyMsgQueue(s.mainQueue);
     if (s.anchorBlock) WinTerminate(s.anchorBlock);

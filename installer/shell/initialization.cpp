@@ -4,15 +4,18 @@
 #include <string.h>
 
 #include "engine/drive_inventory.h"
+#include "engine/drive_table.h"
 #include "engine/size_text.h"
 #include "engine/worker_thread.h"
 #include "resources/strings.h"
 #include "shell/exit_routine.h"
+#include "shell/group_labels.h"
 #include "shell/input_hook.h"
 #include "shell/install_state.h"
 #include "shell/main_window.h"
+#include "shell/worker_event.h"
 
-void BuildGroupLabels(void) {
+BOOL BuildGroupLabels(void) {
     InstallState& s = installState;
     for (ULONG g = 0; g < GROUP_COUNT; ++g) {
         memset(s.messageText, 0, TEXT_SIZE);
@@ -22,11 +25,13 @@ void BuildGroupLabels(void) {
         CHAR size[16];
         FormatSizeText(size, static_cast<LONG>(s.groups[g].requiredBytes), TRUE);
         // Title, gap and size; a text longer than the label's room is cut.
-        memset(s.groups[g].label, 0, LABEL_SIZE);
-        int length = snprintf(s.groups[g].label, LABEL_SIZE, "%s%s%s", s.messageText, s.captionText, size);
-        if (length < 0) s.groups[g].label[0] = '\0';
-        strcpy(s.messageText, s.groups[g].label);
+        CHAR label[LABEL_SIZE] = "";
+        int length = snprintf(label, LABEL_SIZE, "%s%s%s", s.messageText, s.captionText, size);
+        if (length < 0) label[0] = '\0';
+        if (!StoreGroupLabel(g, label)) return FALSE;
+        strcpy(s.messageText, label);
     }
+    return TRUE;
 }
 
 namespace {
@@ -55,7 +60,7 @@ BOOL FindSourceDrive(const char* programPath) {
         if (letter >= 'a' && letter <= 'z') letter = static_cast<CHAR>(letter - 'a' + 'A');
     } else {
         ULONG disk = 0, map = 0;
-        if (DosQueryCurrentDisk(&disk, &map) == NO_ERROR && disk >= 1 && disk <= DRIVE_COUNT)
+        if (QueryCurrentDisk(&disk, &map) == NO_ERROR && disk >= 1 && disk <= DRIVE_COUNT)
             letter = static_cast<CHAR>('A' + disk - 1);
     }
     if (letter < 'A' || letter > 'Z') return FALSE;
@@ -89,7 +94,13 @@ BOOL CopyTransferUtility(void) {
 
 ULONG InitializeInstaller(char* argv[]) {
     InstallState& s = installState;
-    if (DosCreateEventSem(nullptr, &s.workerEvent, DC_SEM_SHARED, FALSE) != NO_ERROR) return 0;
+#if INSTALLER_16BIT
+    // The labels and the drive nodes come from this heap; the exit routine
+    // gives them back.
+    s.heap = WinCreateHeap(0, 0, 0, 0, 0, 0);
+    if (!s.heap) return 0;
+#endif
+    if (CreateWorkerEvent() != NO_ERROR) return 0;
 
     int thread = _beginthread(WorkerMain, nullptr, WORKER_STACK_SIZE, nullptr);
     if (thread == -1) return 0;
@@ -99,7 +110,7 @@ ULONG InitializeInstaller(char* argv[]) {
     PFN hook = reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(INPUTHOOK));
     if (!WinSetHook(s.anchorBlock, HMQ_CURRENT, HK_INPUT, hook, NULLHANDLE)) return 0;
 
-    BuildGroupLabels();
+    if (!BuildGroupLabels()) return 0;
 
     if (DosExitList(EXLST_ADD, ExitRoutine) != NO_ERROR) return 0;
 

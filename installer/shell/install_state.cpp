@@ -1,5 +1,9 @@
 #include "shell/install_state.h"
 
+#if INSTALLER_16BIT
+#include "legacy/legacy_desktop_table.h"
+#endif
+
 namespace {
 
 constexpr ULONG requiredBytesOf[GROUP_COUNT] = {7684000, 7285000, 8875000};
@@ -9,7 +13,15 @@ constexpr ULONG requiredBytesOf[GROUP_COUNT] = {7684000, 7285000, 8875000};
 constexpr InstallState MakeInitialState() {
     InstallState s{};
     for (ULONG g = 0; g < GROUP_COUNT; ++g) s.groups[g].requiredBytes = requiredBytesOf[g];
+#if INSTALLER_16BIT
+    s.desktopGroups[GROUP_SAMPLES].objects = legacySampleTable.rows;
+    s.desktopGroups[GROUP_INFORMATION].objects = legacyInformationTable.rows;
+    s.desktopGroups[GROUP_TOOLS].objects = legacyToolTable.rows;
+    for (ULONG g = 0; g < GROUP_COUNT; ++g) s.desktopGroups[g].folder = &catalogue::groupFolders[g];
+    s.desktopGroupCount = GROUP_COUNT;
+#else
     s.transferFiles = 1;
+#endif
     s.diskCount = 1;
     s.aboutFirstTime = 1;
     return s;

@@ -4,7 +4,11 @@
 // one instance, `installState`, which exists from process start to process
 // end. It starts zero-filled except for the initial values set in
 // install_state.cpp (diskCount 1, transferFiles 1, aboutFirstTime 1 and the
-// three groups' requiredBytes).
+// three groups' requiredBytes; in the install build the desktop table's
+// rows and group count in place of transferFiles).
+//
+// The fields marked INSTALLER_16BIT are the data layouts in which the
+// install build differs (build_profile.h).
 //
 // Two threads share it without locks: the main thread and the installation
 // worker. Their writes are disjoint in time (the worker runs only while the
@@ -17,6 +21,8 @@
 #include <zel/zel.h>
 
 #include <zel/win.h>
+
+#include "build_profile.h"
 
 // Group indexes: the position in `groups` is a group's identity everywhere.
 #define GROUP_SAMPLES 0
@@ -44,21 +50,51 @@ struct ComponentGroup {
     USHORT failed;         // 0, or the error number of the failing step
     ULONG requiredBytes;   // bytes the group needs on its target drive (fixed)
     HWND checkBox;         // the group's check box in the main window
+#if INSTALLER_16BIT
+    FARPTR16 label;        // a heap copy of the label text; 0 until built
+#else
     CHAR label[LABEL_SIZE];  // title, two blanks, "(size)"
+#endif
 };
 
+struct LegacyObjectSpec;
+struct FolderSpec;
+
+#if INSTALLER_16BIT
+// One usable drive: a node of the drive list, allocated from the
+// installer's heap, in drive-letter order.
+#pragma pack(push, 1)
+struct DriveNode {
+    CHAR letter;           // the drive's letter
+    ULONG freeBytes;       // free bytes at inventory time
+    ULONG requiredBytes;   // sum of the selected groups' needs on this drive
+    FARPTR16 next;         // the next node, 0 in the last
+};
+#pragma pack(pop)
+static_assert(sizeof(DriveNode) == 13, "a drive node is 13 bytes");
+typedef DriveNode DriveRecord;
+#else
 // One drive of the drive table, indexed by drive number (0 = A).
 struct DriveEntry {
     CHAR letter;           // 'A' + drive number for a usable drive, else 0
     ULONG freeBytes;       // free bytes at inventory time
     ULONG requiredBytes;   // sum of the selected groups' needs on this drive
 };
+typedef DriveEntry DriveRecord;
+#endif
 
 // One group's entry of the desktop-object table. Its `selected` always
 // equals the component group's `selected`; the desktop phase adds the
-// group's object list and folder.
+// group's object list and folder (the layout of the install build's
+// table is in legacy/legacy_desktop_table.h).
 struct DesktopGroup {
+#if INSTALLER_16BIT
+    USHORT selected;
+    const LegacyObjectSpec* objects;  // the group's rows, ended by a null groupTitle
+    const FolderSpec* folder;         // the group's folder (read by no step of this build)
+#else
     ULONG selected;
+#endif
 };
 
 struct InstallState {
@@ -68,14 +104,24 @@ struct InstallState {
     ULONG spaceConfirmed;
     ULONG spaceConfirmedSaved;
     CHAR driveLetters[DRIVE_COUNT][2];  // usable drives, ascending; "" ends the list
+#if INSTALLER_16BIT
+    HHEAP heap;                         // labels and drive nodes; 0 until created
+    FARPTR16 drives;                    // the first drive node, 0 for none
+#else
     DriveEntry drives[DRIVE_COUNT];
+#endif
     CHAR sourceDrive[3];                // "A:"
     CHAR bootDrive[3];                  // "C:"
     CHAR installDir[PATH_SIZE];
     DesktopGroup desktopGroups[GROUP_COUNT];
+#if INSTALLER_16BIT
+    USHORT desktopGroupCount;  // 3: the number of entries of desktopGroups
+#endif
 
     // Run state
-    ULONG transferFiles;
+#if !INSTALLER_16BIT
+    ULONG transferFiles;  // 0 after /T: no transfer phase
+#endif
     USHORT diskCount;
     ULONG installCancelled;
     ULONG retryAnswer;
@@ -94,15 +140,19 @@ struct InstallState {
     HWND clientWindow;
     HWND helpInstance;     // 0 when help is unavailable
     HWND statusDialog;
+#if INSTALLER_16BIT
+    RAMSEM workerEvent;    // set while the worker is to wait
+#else
     HEV workerEvent;
+#endif
     TID workerThread;
     PID transferChild;     // 0 when no transfer utility runs; written whole
 
     // Text buffers
     CHAR messageText[TEXT_SIZE];   // main thread
     CHAR captionText[TEXT_SIZE];   // main thread
-    CHAR workerText[TEXT_SIZE];    // worker thread
-    CHAR workerText2[TEXT_SIZE];   // worker thread
+    CHAR workerText[WORKER_TEXT_SIZE];    // worker thread
+    CHAR workerText2[WORKER_TEXT_SIZE];   // worker thread
 };
 
 extern InstallState installState;

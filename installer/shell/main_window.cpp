@@ -7,6 +7,7 @@
 #include "engine/install_command.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
+#include "shell/group_labels.h"
 #include "shell/help.h"
 #include "shell/install_state.h"
 #include "shell/message_box.h"
@@ -53,7 +54,7 @@ void CreateControls(HWND client) {
     WinCreateWindow(client, WC_STATIC, s.messageText, WS_VISIBLE | SS_TEXT, layout.promptX, layout.promptY, 400, h,
                     client, HWND_TOP, ID_PROMPT, nullptr, nullptr);
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        s.groups[g].checkBox = WinCreateWindow(client, WC_BUTTON, s.groups[g].label, WS_VISIBLE | BS_AUTOCHECKBOX,
+        s.groups[g].checkBox = WinCreateWindow(client, WC_BUTTON, GroupLabel(g), WS_VISIBLE | BS_AUTOCHECKBOX,
                                                layout.checkBoxX, layout.checkBoxY[g], 400, h + 4, client, HWND_TOP,
                                                ID_CHECKBOX_FIRST + g, nullptr, nullptr);
         WinCreateWindow(client, WC_STATIC, "", WS_VISIBLE | WS_GROUP | SS_TEXT, layout.resultX, layout.resultY[g],

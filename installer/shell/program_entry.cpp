@@ -11,10 +11,19 @@
 #include "shell/install_state.h"
 #include "shell/message_box.h"
 
-int Castor32Main(int argc, char* argv[]) {
+#if INSTALLER_16BIT
+#include "legacy/version_hand_off.h"
+#endif
+
+int InstallerMain(int argc, char* argv[]) {
     InstallState& s = installState;
     RegisterProgramResources();
+#if INSTALLER_16BIT
+    // On the newer system the older build only starts castor32 and ends.
+    if (VersionHandOff(argc, argv) == 1) return 0;
+#else
     if (ScanArguments(argc, argv) != 0) return 1;
+#endif
 
     s.anchorBlock = WinInitialize(0);
     if (!s.anchorBlock) {
@@ -46,11 +55,7 @@ int Castor32Main(int argc, char* argv[]) {
         return 1;
     }
 
-    SWCNTRL entry;
-    memset(&entry, 0, sizeof entry);
-    entry.hwnd = s.frameWindow;
-    WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, sizeof entry.szSwtitle, entry.szSwtitle);
-    WinAddSwitchEntry(&entry);
+    AddSwitchEntry(s.anchorBlock, s.frameWindow, IDS_CAPTION);
 
     if (s.helpInstance) WinAssociateHelpInstance(s.helpInstance, s.frameWindow);
 

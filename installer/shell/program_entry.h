@@ -1,6 +1,7 @@
-// The life of the castor32 process: argument scan, the connection to the
-// window system, initialisation, the invisible main window, the switch-list
-// entry and the message loop.
+// The life of the installer's process: argument scan (in install, the
+// version hand-off in its place), the connection to the window system,
+// initialisation, the invisible main window, the switch-list entry and the
+// message loop.
 #ifndef INSTALLER_SHELL_PROGRAM_ENTRY_H
 #define INSTALLER_SHELL_PROGRAM_ENTRY_H
 
@@ -11,7 +12,8 @@
     (FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_ICON | \
      FCF_ACCELTABLE | FCF_SHELLPOSITION)
 
-// 0 after a normal end of the message loop, 1 when start-up fails.
-int Castor32Main(int argc, char* argv[]);
+// 0 after a normal end of the message loop (or, in install, after the
+// hand-off to castor32), 1 when start-up fails.
+int InstallerMain(int argc, char* argv[]);
 
 #endif

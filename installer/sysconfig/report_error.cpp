@@ -5,7 +5,7 @@
 #include "shell/install_state.h"
 
 void SendReportError(ULONG textId, USHORT group, USHORT error) {
-    WinLoadString(installState.anchorBlock, NULLHANDLE, textId, TEXT_SIZE, installState.workerText);
+    WinLoadString(installState.anchorBlock, NULLHANDLE, textId, WORKER_TEXT_SIZE, installState.workerText);
     WinSendMsg(installState.statusDialog, UM_REPORTERROR, MPFROMP(installState.workerText),
                MPFROM2SHORT(group, error));
 }

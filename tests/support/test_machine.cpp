@@ -56,6 +56,7 @@ TestMachine::TestMachine(const MachineLayout& layout) {
     config_.minor = layout.minor;
     config_.boot = layout.boot;
     config_.decimal = layout.decimal;
+    config_.heap = layout.heap;
     for (const FixedDrive& f : layout.fixed) {
         DriveConfig& dc = config_.drives[f.letter - 'A'];
         dc.kind = DriveKind::Fixed;
@@ -88,12 +89,15 @@ TestMachine::TestMachine(const MachineLayout& layout) {
     oldTranscriptEnv_ = getEnv("ZEL_TRANSCRIPT");
     ::setenv(ZEL_MACHINE_ENV, folder_.c_str(), 1);
     ::setenv("ZEL_TRANSCRIPT", transcriptPath().c_str(), 1);
+    oldProcessorEnv_ = getEnv("ZEL_COMMAND_PROCESSOR");
+    if (*ZEL_TEST_COMMAND_PROCESSOR) ::setenv("ZEL_COMMAND_PROCESSOR", ZEL_TEST_COMMAND_PROCESSOR, 1);
 }
 
 TestMachine::~TestMachine() {
     detachMachine();
     restoreEnv(ZEL_MACHINE_ENV, oldMachineEnv_);
     restoreEnv("ZEL_TRANSCRIPT", oldTranscriptEnv_);
+    restoreEnv("ZEL_COMMAND_PROCESSOR", oldProcessorEnv_);
     std::error_code ec;
     // Folders without write permission would keep their entries.
     for (sfs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {

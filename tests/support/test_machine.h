@@ -12,6 +12,7 @@
 //   layout.fixed = {{'C'}, {'D', 3000000}};     // D holds 3000000 bytes in all
 //   layout.diskettes = {{'A', 525, false}};     // a 5.25" drive A, empty
 //   layout.boot = 'C'; layout.version = 10; layout.decimal = ',';
+//   layout.heap = 40;                           // [system] heap: WinCreateHeap's size (0: it fails)
 //   zel::test::TestMachine m(layout);
 //
 // The constructor creates the folder (MACHINE/drives/X for fixed drives,
@@ -20,8 +21,10 @@
 // \ZEL\SYSTEM\ZEL001.MSG (layout.messageFile), gives the boot drive an empty
 // CONFIG.SYS, attaches the machine to the test process, turns hard errors
 // back on (DosError), and sets ZEL_MACHINE and ZEL_TRANSCRIPT (a transcript
-// file in the machine folder) so that child processes find the machine.
-// The destructor detaches the machine, restores both variables and removes
+// file in the machine folder) so that child processes find the machine, and
+// ZEL_COMMAND_PROCESSOR (the build's bin/cmd) so that DosExecPgm runs
+// command files (.CMD) although the boot drive has no \ZEL\CMD.EXE.
+// The destructor detaches the machine, restores the variables and removes
 // the folder (read-only files and folders included).
 //
 // Host paths given to the helpers are relative to the drive's root and may
@@ -64,6 +67,7 @@ struct MachineLayout {
     int minor = 0;
     char boot = 'C';
     char decimal = '.';
+    int heap = DEFAULT_HEAP;  // [system] heap (machine.h): bytes of a window-system heap
     std::vector<FixedDrive> fixed{{'C'}, {'D'}};
     std::vector<DisketteDrive> diskettes{{'A'}};
     bool messageFile = true;
@@ -107,7 +111,7 @@ public:
 private:
     std::string folder_;
     MachineConfig config_;
-    std::optional<std::string> oldMachineEnv_, oldTranscriptEnv_;
+    std::optional<std::string> oldMachineEnv_, oldTranscriptEnv_, oldProcessorEnv_;
 };
 
 // The folder of the source tree's media/ (message file source and the like).

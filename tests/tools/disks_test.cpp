@@ -189,7 +189,7 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
 
 TEST_F(ToolkitSet, DisketteOneCarriesTheProgramsAndTheReadMeAsTheyAre) {
     fs::path d1 = set144() / "DISK1";
-    for (const char* program : {"CASTOR32.EXE", "FERRIX.EXE"}) {
+    for (const char* program : {"CASTOR32.EXE", "FERRIX.EXE", "DKCREATE.EXE"}) {
         ASSERT_TRUE(fs::is_regular_file(d1 / program)) << program;
         EXPECT_NE(fs::status(d1 / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
         std::string head = slurp(d1 / program).substr(0, 4);
@@ -205,6 +205,26 @@ TEST_F(ToolkitSet, DisketteOneCarriesTheProgramsAndTheReadMeAsTheyAre) {
         if (disk != d1) {
             EXPECT_FALSE(fs::exists(disk / "READ.ME")) << disk;
         }
+}
+
+// An installation on the older system copies no object files: it moves
+// the DLL directory as it is, and the command file it leaves registers the
+// sample class from \ZOROZA20\DLL\DESKCLS.DLL. The directory's list of
+// its DLLs names each of them.
+TEST_F(ToolkitSet, TheDllDirectoryHoldsTheSampleClassAndItsListIsTrue) {
+    ASSERT_TRUE(fs::is_regular_file(tree() / "DLL/DESKCLS.DLL"));
+    EXPECT_TRUE(slurp(tree() / "DLL/DESKCLS.DLL") == slurp(tree() / "C/SAMPLES/DESKCLS/DESKCLS.DLL"));
+    std::string list = slurp(tree() / "DLL/DLLS.TXT");
+    std::set<std::string> listed, present;
+    for (const std::string& line : lines(list)) {
+        std::istringstream in(line);
+        std::string first;
+        if (in >> first && first.size() > 4 && first.compare(first.size() - 4, 4, ".DLL") == 0 && line[0] == ' ')
+            listed.insert(first);
+    }
+    for (const std::string& f : filesBelow(tree() / "DLL"))
+        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".DLL") == 0) present.insert(f);
+    EXPECT_EQ(listed, present) << list;
 }
 
 // The installer walks the catalogue's directories and merges some of them

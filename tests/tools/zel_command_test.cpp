@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -59,6 +60,10 @@ TEST_F(ZelCommand, NewMakesTheDefaultMachine) {
     EXPECT_TRUE(fs::is_directory(c / "ZEL/HELP"));
     EXPECT_TRUE(fs::is_directory(c / "ZEL/INSTALL"));
     EXPECT_EQ(slurp(c / "ZEL/SYSTEM/ZEL001.MSG"), slurp(MESSAGE_FILE));
+    // The command processor for command files, a runnable copy of the build's.
+    ASSERT_TRUE(fs::is_regular_file(c / "ZEL/CMD.EXE"));
+    EXPECT_EQ(::access((c / "ZEL/CMD.EXE").c_str(), X_OK), 0);
+    EXPECT_TRUE(slurp(c / "ZEL/CMD.EXE") == slurp(CMD_BIN));
 }
 
 TEST_F(ZelCommand, NewTakesEveryOption) {
@@ -109,7 +114,7 @@ TEST_F(ZelCommand, FreeBytesAreWhatTheDriveReportsFree) {
         EXPECT_GT(avail + uint64_t(a.cSectorUnit) * a.cbSector, want) << "drive " << char('A' + disk - 1);
     }
     zel::MachineConfig m = load(machine);
-    EXPECT_EQ(m.drives[2].capacity, 1000000u + fs::file_size(MESSAGE_FILE));
+    EXPECT_EQ(m.drives[2].capacity, 1000000u + fs::file_size(MESSAGE_FILE) + fs::file_size(CMD_BIN));
 }
 
 TEST_F(ZelCommand, NewRefusesBadRequests) {
@@ -151,6 +156,57 @@ TEST_F(ZelCommand, NewRefusesAFolderThatHoldsSomething) {
     // An existing empty folder is fine.
     fs::create_directories(tmp.path / "empty");
     EXPECT_EQ(zel({"new", (tmp.path / "empty").string()}).code, 0);
+}
+
+TEST_F(ZelCommand, SetChangesWhatItIsGivenAndKeepsTheRest) {
+    ASSERT_EQ(zel({"new", machine.string(), "--version", "10", "--decimal", ",", "--fixed", "C", "--fixed",
+                   "D=3000000"})
+                  .code,
+              0);
+    zel::MachineConfig before = load(machine);
+    Outcome r = zel({"set", machine.string(), "--version", "20"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "machine " + machine.string() + ": version 10 -> 20\n");
+    zel::MachineConfig after = load(machine);
+    EXPECT_EQ(after.version, 20);
+    EXPECT_EQ(after.decimal, ',');
+    EXPECT_EQ(after.drives[3].capacity, before.drives[3].capacity);
+    EXPECT_EQ(after.drives[3].folder, before.drives[3].folder);
+
+    ASSERT_EQ(zel({"set", machine.string(), "--version", "10", "--decimal", ".", "--screen", "800x600"}).code, 0);
+    after = load(machine);
+    EXPECT_EQ(after.version, 10);
+    EXPECT_EQ(after.decimal, '.');
+    EXPECT_EQ(after.screenWidth, 800);
+    EXPECT_EQ(after.screenHeight, 600);
+}
+
+TEST_F(ZelCommand, SetRefusesBadRequestsAndChangesNothing) {
+    ASSERT_EQ(zel({"new", machine.string(), "--version", "10"}).code, 0);
+    const std::string before = slurp(machine / zel::MACHINE_FILE);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"set", machine.string()}, "nothing to change"},
+        {{"set", machine.string(), "--version", "30"}, "version"},
+        {{"set", machine.string(), "--version", "twenty"}, "version"},
+        {{"set", machine.string(), "--version", "20", "--decimal", ",,"}, "decimal"},
+        {{"set", machine.string(), "--version", "20", "--screen", "wide"}, "screen"},
+        {{"set", machine.string(), "--colour", "red"}, "colour"},
+        {{"set", (tmp.path / "none").string(), "--version", "20"}, "no machine"},
+        {{"set", "--version", "20"}, "MACHINE"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = zel(c.args);
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_NE(r.code, 0) << shown;
+        EXPECT_TRUE(contains(r.err, c.says)) << shown << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << shown << ": " << r.out;
+    }
+    EXPECT_EQ(slurp(machine / zel::MACHINE_FILE), before);
+    EXPECT_FALSE(fs::exists(tmp.path / "none"));
 }
 
 TEST_F(ZelCommand, LabelWritesTheVolumeLabel) {
@@ -211,7 +267,7 @@ TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
 }
 
 TEST_F(ZelCommand, EverySubcommandHasHelp) {
-    for (const char* sub : {"new", "label", "insert", "eject", "run", "desktop", "demo", "pack", "unpack"}) {
+    for (const char* sub : {"new", "set", "label", "insert", "eject", "run", "desktop", "demo", "pack", "unpack"}) {
         Outcome r = zel({sub, "--help"});
         EXPECT_EQ(r.code, 0) << sub;
         EXPECT_TRUE(contains(r.out, "Usage")) << sub << ": " << r.out;
@@ -340,6 +396,25 @@ TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
     }
 }
 
+TEST_F(ZelCommand, RunStartsACommandFileUnderTheCommandProcessor) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    installProbe();
+    spit(machine / "drives/C/JOBS/RUN.CMD", "rem two programs\r\nC:\\PROBE.EXE exit 0\r\nC:\\PROBE.EXE exit 7\r\n");
+    fs::path transcript = tmp.path / "t.txt";
+    // The machine's own processor, then (with it gone) the one beside zel.
+    for (const char* processor : {"C:\\\\ZEL\\\\CMD.EXE", "CMD.EXE"}) {
+        fs::remove(transcript);
+        Outcome r = zel({"run", machine.string(), "--transcript", transcript.string(), "--", "c:\\jobs\\run.cmd"});
+        EXPECT_EQ(r.code, 7) << processor << r.err;
+        std::string t = slurp(transcript);
+        EXPECT_TRUE(contains(t, std::string("CMD start \"") + processor + "\" \"C:\\\\jobs\\\\run.cmd\"\n"))
+            << processor << "\n" << t;
+        EXPECT_TRUE(contains(t, "CMD exec \"C:\\\\PROBE.EXE\" \"exit 7\"\n")) << t;
+        EXPECT_TRUE(contains(t, "CMD exit 7\n")) << t;
+        fs::remove(machine / "drives/C/ZEL/CMD.EXE");
+    }
+}
+
 TEST_F(ZelCommand, PackAndUnpackRoundTrip) {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
@@ -378,6 +453,23 @@ TEST_F(ZelCommand, DemoRunsTheInstallerAndCanBeRepeated) {
     spit(tmp.path / "mine/keep.txt", "x");
     EXPECT_EQ(zel({"demo", (tmp.path / "mine").string()}).code, 1);
     EXPECT_TRUE(fs::exists(tmp.path / "mine/keep.txt"));
+}
+
+TEST_F(ZelCommand, DemoOfTheOlderSystemEndsWithTheCommandFileRunOnTheNewer) {
+    fs::path demo = tmp.path / "demo10";
+    Outcome r = runProgram({ZEL_BIN, "demo", demo.string(), "--version", "10"}, "", {"ZEL_DEMO_HEADLESS=1"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "INSTALL show frame 1 \"Toolkit Installation\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "INSTALL exit 0\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "CASTOR32 ")) << "the older system's own installer ran";
+    EXPECT_TRUE(contains(r.out, "files are in place and equal to the media's")) << r.out;
+    EXPECT_FALSE(fs::exists(demo / "drives/C/CONFIG.ORI"));
+    EXPECT_TRUE(fs::exists(demo / "drives/C/ZEL/INSTALL/TKINSTAL.CMD"));
+    // Moved to version 20, the command file gave the desktop its classes.
+    EXPECT_TRUE(contains(slurp(demo / "machine.ini"), "version = 20"));
+    EXPECT_TRUE(contains(r.out, "\"Desktop Class Sample\" (DKSample)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"Class List\" (DKClassList)")) << r.out;
+    EXPECT_NE(zel({"demo", (tmp.path / "demo11").string(), "--version", "11"}).code, 0);
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ struct NewOptions {
     std::string screen = "640x480";
 };
 
+// zel set: the settings to change (the others stay as they are).
+struct SetOptions {
+    std::string machine;
+    bool hasVersion = false;
+    int version = 20;
+    bool hasDecimal = false;
+    std::string decimal;
+    bool hasScreen = false;
+    std::string screen;
+};
+
 struct RunOptions {
     std::string machine;
     bool headless = false;
@@ -42,12 +53,13 @@ struct RunOptions {
 };
 
 int cmdNew(const NewOptions& o);
+int cmdSet(const SetOptions& o);
 int cmdLabel(const std::string& folder, const std::string& label);
 int cmdInsert(const std::string& machine, const std::string& drive, const std::string& folder);
 int cmdEject(const std::string& machine, const std::string& drive);
 int cmdRun(const RunOptions& o);
 int cmdDesktop(const std::string& machine);
-int cmdDemo(const std::string& folder);
+int cmdDemo(const std::string& folder, int version);
 int cmdPack(const std::string& in, const std::string& out, int level);
 int cmdUnpack(const std::string& in, const std::string& out);
 // zel disks (disks.cpp): adds the subcommand with its options; cmdDisks runs it.
@@ -75,6 +87,12 @@ std::string binDir();
 std::string messageFileSource();
 // "A", "a", "A:" -> 0; nullopt for anything else.
 std::optional<int> driveIndex(const std::string& text);
+// The command processor for a new machine's \ZEL\CMD.EXE, and the one
+// `zel run` falls back on for a machine without it: the program `cmd`
+// beside zel (bin/ of the build). "" when it is not there.
+std::string commandProcessorSource();
+// True for a ZEL program name ending in ".CMD" (any case): a command file.
+bool isCommandFile(const std::string& zelPath);
 // Whole file contents; nullopt when unreadable.
 std::optional<std::string> readFile(const std::string& path);
 bool writeFile(const std::string& path, const std::string& data, std::string& error);

@@ -7,6 +7,13 @@
 // script; runInWindow() and runHeadless() start A:\CASTOR32.EXE. Headless,
 // the script installs all three groups, swapping diskettes when asked, and
 // the files on D: and E: are then checked against the media.
+//
+// `zel demo --version 10` shows the older system instead: the machine is of
+// version 10 and the installer A:\INSTALL.EXE, the build for that system,
+// which installs without touching CONFIG.SYS or the desktop and leaves the
+// command file \ZEL\INSTALL\TKINSTAL.CMD. Headless, the demo then moves the
+// machine to version 20 (as `zel set --version 20` does), runs the command
+// file and prints the desktop it made.
 #include "commands.h"
 
 #include "control/machine.h"
@@ -34,9 +41,11 @@ const char* const cmd = "demo";
 // Marks a machine folder as made by `zel demo`, so that a later demo may
 // replace it (and never replaces anything else).
 constexpr const char* DEMO_MARK = ".zel-demo";
-constexpr const char* INSTALLER = "A:\\CASTOR32.EXE";
 
 struct DemoMachine {
+    int version = 20;
+    const char* installer = "A:\\CASTOR32.EXE";  // the installer of that system
+    const char* program = "CASTOR32.EXE";
     std::string folder;
     std::vector<std::string> diskettes;  // host folders; the first is in drive A:
     std::string transcript;
@@ -72,6 +81,7 @@ bool buildDemoMachine(const std::string& folder, DemoMachine& demo, std::string&
 
     NewOptions o;
     o.machine = folder;
+    o.version = demo.version;
     o.fixed = {"C", "D", "E"};
     o.diskette = {"A=35"};
     std::string summary;
@@ -171,13 +181,13 @@ int runInWindow(const DemoMachine& demo) {
     std::printf("zel demo: running  zel run %s --transcript %s -- '%s'\n"
                 "          (a window; change diskettes when asked with the diskette drive beside the screen;\n"
                 "           close the window, or choose Exit in its Options menu, to end)\n\n",
-                demo.folder.c_str(), demo.transcript.c_str(), INSTALLER);
+                demo.folder.c_str(), demo.transcript.c_str(), demo.installer);
     RunOptions r;
     r.machine = demo.folder;
     r.transcript = demo.transcript;
-    r.program = INSTALLER;
+    r.program = demo.installer;
     int code = cmdRun(r);
-    std::printf("\nzel demo: CASTOR32.EXE ended with exit code %d; its transcript is %s\n", code,
+    std::printf("\nzel demo: %s ended with exit code %d; its transcript is %s\n", demo.program, code,
                 demo.transcript.c_str());
     return code;
 }
@@ -250,6 +260,10 @@ size_t reportPlacement(const DemoMachine& demo) {
         f.bytes += got->size();
     };
     for (const Placement& p : PLACEMENTS) {
+        // The older system's installer reads ZELHELP, the tools' help, where
+        // the newer one reads the samples' help CARHELP: CARHELP stays on
+        // the diskettes, and ZELHELP lands where the tools' own copy does.
+        if (demo.version == 10 && std::string(p.tree) == "CARHELP") continue;
         std::string hostTree = p.tree;
         std::replace(hostTree.begin(), hostTree.end(), '\\', '/');
         sfs::path root = sfs::path(demo.media) / hostTree;
@@ -276,22 +290,57 @@ size_t reportPlacement(const DemoMachine& demo) {
     return wrong;
 }
 
+// After the older system's installation: what it left for the desktop, the
+// machine moved to version 20, the command file run there, and the desktop.
+int showUpgrade(const DemoMachine& demo) {
+    std::string error;
+    auto machine = zel::loadMachine(demo.folder, error);
+    if (!machine) return complain(cmd, error);
+    std::string file = zel::driveRoot(*machine, machine->boot - 'A') + "/ZEL/INSTALL/TKINSTAL.CMD";
+    std::printf("\nzel demo: the older system's installation left no desktop objects and CONFIG.SYS as it was;\n"
+                "          it wrote C:\\ZEL\\INSTALL\\TKINSTAL.CMD for the newer system:\n");
+    if (auto text = readFile(file)) {
+        std::istringstream in(*text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::printf("  %s\n", line.c_str());
+        }
+    }
+    std::printf("\nzel demo: moving the machine to version 20 (zel set %s --version 20) and running the command file\n",
+                demo.folder.c_str());
+    SetOptions s;
+    s.machine = demo.folder;
+    s.hasVersion = true;
+    s.version = 20;
+    if (int rc = cmdSet(s); rc != 0) return rc;
+    RunOptions r;
+    r.machine = demo.folder;
+    r.transcript = demo.transcript;
+    r.program = "C:\\ZEL\\INSTALL\\TKINSTAL.CMD";
+    std::fflush(stdout);
+    int code = cmdRun(r);
+    std::printf("\nzel demo: the command file ended with exit code %d; the desktop now holds:\n", code);
+    std::fflush(stdout);
+    cmdDesktop(demo.folder);
+    return code;
+}
+
 int runHeadless(const DemoMachine& demo) {
     std::error_code ec;
     const std::string& script = demo.script;
 
     std::printf("zel demo: no display; running  zel run %s --headless --script %s --transcript %s -- '%s'\n\n",
-                demo.folder.c_str(), script.c_str(), demo.transcript.c_str(), INSTALLER);
+                demo.folder.c_str(), script.c_str(), demo.transcript.c_str(), demo.installer);
     RunOptions r;
     r.machine = demo.folder;
     r.headless = true;
     r.script = script;
     r.transcript = demo.transcript;
-    r.program = INSTALLER;
+    r.program = demo.installer;
     int code = cmdRun(r);
 
-    std::printf("zel demo: CASTOR32.EXE ended with exit code %d. The transcript (%s), without its text lines:\n", code,
-                demo.transcript.c_str());
+    std::printf("zel demo: %s ended with exit code %d. The transcript (%s), without its text lines:\n",
+                demo.program, code, demo.transcript.c_str());
     // The transcript without its control text lines (they are in the file).
     if (auto t = readFile(demo.transcript)) {
         std::istringstream in(*t);
@@ -308,14 +357,21 @@ int runHeadless(const DemoMachine& demo) {
     if (pictures.empty()) std::printf("  (none)\n");
     size_t wrong = reportPlacement(demo);
     if (code == 0 && wrong) return complain(cmd, "the installed files do not match the diskette set");
+    if (code == 0 && demo.version == 10) code = showUpgrade(demo);
     return code;
 }
 
 }  // namespace
 
-int cmdDemo(const std::string& folderIn) {
+int cmdDemo(const std::string& folderIn, int version) {
     std::string folder = absolutePath(folderIn.empty() ? ZEL_DEMO_MACHINE : folderIn);
     DemoMachine demo;
+    if (version != 10 && version != 20) return complain(cmd, "--version must be 20 or 10");
+    demo.version = version;
+    if (version == 10) {
+        demo.installer = "A:\\INSTALL.EXE";
+        demo.program = "INSTALL.EXE";
+    }
     std::string error;
     if (!buildDemoMachine(folder, demo, error) || !writeDemoScript(demo, error)) return complain(cmd, error);
     return hostHasDisplay() ? runInWindow(demo) : runHeadless(demo);

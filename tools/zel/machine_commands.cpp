@@ -53,6 +53,20 @@ std::string messageFileSource() {
     return "";
 }
 
+std::string commandProcessorSource() {
+    std::error_code ec;
+    sfs::path beside = sfs::path(binDir()) / "cmd";
+    return ::access(beside.c_str(), X_OK) == 0 && sfs::is_regular_file(beside, ec) ? beside.string() : "";
+}
+
+bool isCommandFile(const std::string& zelPath) {
+    if (zelPath.size() < 4) return false;
+    std::string tail = zelPath.substr(zelPath.size() - 4);
+    for (char& c : tail)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return tail == ".CMD";
+}
+
 std::optional<int> driveIndex(const std::string& text) {
     if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return std::nullopt;
     char c = text[0];
@@ -118,6 +132,35 @@ bool parseDriveOption(const std::string& text, const char* option, DriveOption& 
     return true;
 }
 
+// The settings `zel new` and `zel set` check alike.
+bool checkVersion(int version, std::string& error) {
+    if (version == 20 || version == 10) return true;
+    error = "--version must be 20 or 10, not " + std::to_string(version);
+    return false;
+}
+
+bool parseDecimal(const std::string& text, char& out, std::string& error) {
+    if (text.size() != 1 || static_cast<unsigned char>(text[0]) < 0x20 || static_cast<unsigned char>(text[0]) > 0x7E) {
+        error = "--decimal must be one printable character, not \"" + text + "\"";
+        return false;
+    }
+    out = text[0];
+    return true;
+}
+
+bool parseScreen(const std::string& text, int& width, int& height, std::string& error) {
+    size_t x = text.find_first_of("xX");
+    uint64_t w = 0, h = 0;
+    if (x == std::string::npos || !parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h) || w < 64 ||
+        h < 64 || w > 16384 || h > 16384) {
+        error = "--screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + text + "\"";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 // Empties a folder that was empty (or absent) before a failed creation.
 void undoCreation(const sfs::path& folder, bool existed) {
     std::error_code ec;
@@ -134,10 +177,7 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
     zel::MachineConfig m;
     m.folder = absolutePath(o.machine);
 
-    if (o.version != 20 && o.version != 10) {
-        error = "--version must be 20 or 10, not " + std::to_string(o.version);
-        return false;
-    }
+    if (!checkVersion(o.version, error)) return false;
     m.version = o.version;
     auto boot = driveIndex(o.boot);
     if (!boot) {
@@ -145,23 +185,8 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
         return false;
     }
     m.boot = static_cast<char>('A' + *boot);
-    if (o.decimal.size() != 1 || static_cast<unsigned char>(o.decimal[0]) < 0x20 ||
-        static_cast<unsigned char>(o.decimal[0]) > 0x7E) {
-        error = "--decimal must be one printable character, not \"" + o.decimal + "\"";
-        return false;
-    }
-    m.decimal = o.decimal[0];
-    {
-        size_t x = o.screen.find_first_of("xX");
-        uint64_t w = 0, h = 0;
-        if (x == std::string::npos || !parseCount(o.screen.substr(0, x), w) ||
-            !parseCount(o.screen.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
-            error = "--screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + o.screen + "\"";
-            return false;
-        }
-        m.screenWidth = static_cast<int>(w);
-        m.screenHeight = static_cast<int>(h);
-    }
+    if (!parseDecimal(o.decimal, m.decimal, error)) return false;
+    if (!parseScreen(o.screen, m.screenWidth, m.screenHeight, error)) return false;
 
     // The drives: --fixed replaces the default fixed drives (C and D),
     // --diskette the default diskette drive (A). The boot drive is always a
@@ -256,6 +281,15 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
     }
     sfs::copy_file(messages, bootRoot / "ZEL" / "SYSTEM" / "ZEL001.MSG", ec);
     if (ec) return fail("cannot copy " + messages + ": " + ec.message());
+    // The command processor that runs command files (.CMD).
+    std::string processor = commandProcessorSource();
+    if (!processor.empty()) {
+        sfs::path target = bootRoot / "ZEL" / "CMD.EXE";
+        sfs::copy_file(processor, target, ec);
+        if (ec) return fail("cannot copy " + processor + ": " + ec.message());
+        sfs::permissions(target, sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                                     sfs::perms::others_read | sfs::perms::others_exec, ec);
+    }
 
     // A drive given free bytes gets the capacity that leaves exactly those
     // free now: what its folder already holds plus the free bytes.
@@ -282,6 +316,9 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
               << (dc.disketteSize == 525 ? "5.25-inch 1.2 MB" : "3.5-inch 1.44 MB") << ", empty\n";
         }
     }
+    if (processor.empty())
+        s << "  (no command processor: " << binDir() << "/cmd is not built, so " << bootDrive.folder
+          << "/ZEL/CMD.EXE is missing)\n";
     summary = s.str();
     return true;
 }
@@ -409,6 +446,44 @@ int cmdEject(const std::string& machine, const std::string& drive) {
     std::string error;
     if (!zel::saveMachine(*m, error)) return complain("eject", error);
     std::printf("drive %s: is empty\n", letterOf(d).c_str());
+    return 0;
+}
+
+int cmdSet(const SetOptions& o) {
+    const char* cmd = "set";
+    if (!o.hasVersion && !o.hasDecimal && !o.hasScreen)
+        return complain(cmd, "nothing to change: give --version 10|20 (or --decimal C, --screen WxH)");
+    std::string error;
+    zel::MachineConfig changed;
+    {
+        auto m = loadFor(cmd, o.machine);
+        if (!m) return 1;
+        changed = *m;
+    }
+    const zel::MachineConfig before = changed;
+    if (o.hasVersion) {
+        if (!checkVersion(o.version, error)) return complain(cmd, error);
+        changed.version = o.version;
+    }
+    if (o.hasDecimal && !parseDecimal(o.decimal, changed.decimal, error)) return complain(cmd, error);
+    if (o.hasScreen && !parseScreen(o.screen, changed.screenWidth, changed.screenHeight, error))
+        return complain(cmd, error);
+    if (!zel::saveMachine(changed, error)) return complain(cmd, error);
+
+    std::printf("machine %s:", changed.folder.c_str());
+    const char* sep = " ";
+    if (o.hasVersion) {
+        std::printf("%sversion %d -> %d", sep, before.version, changed.version);
+        sep = ", ";
+    }
+    if (o.hasDecimal) {
+        std::printf("%sdecimal '%c' -> '%c'", sep, before.decimal, changed.decimal);
+        sep = ", ";
+    }
+    if (o.hasScreen)
+        std::printf("%sscreen %dx%d -> %dx%d", sep, before.screenWidth, before.screenHeight, changed.screenWidth,
+                    changed.screenHeight);
+    std::printf("\n");
     return 0;
 }
 

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
         "drive A (3.5-inch), decimal \".\", screen 640x480. Any --fixed replaces the default fixed "
         "drives and any --diskette the default diskette drive with exactly the ones given; the boot "
         "drive is always a fixed drive (added if the --fixed list leaves it out). Fixed drive X lives "
-        "in MACHINE/drives/X/; the boot drive gets an empty CONFIG.SYS, \\ZEL\\HELP\\, \\ZEL\\INSTALL\\ "
-        "and the system message file \\ZEL\\SYSTEM\\ZEL001.MSG.");
+        "in MACHINE/drives/X/; the boot drive gets an empty CONFIG.SYS, \\ZEL\\HELP\\, \\ZEL\\INSTALL\\, "
+        "the system message file \\ZEL\\SYSTEM\\ZEL001.MSG and the command processor \\ZEL\\CMD.EXE, which runs "
+        "command files (.CMD).");
     cNew->add_option("MACHINE", nw.machine, "The machine folder (new, or empty)")->required();
     cNew->add_option("--version", nw.version, "Major system version: 20 or 10")
         ->check(CLI::IsMember({10, 20}))
@@ -35,6 +36,18 @@ int main(int argc, char** argv) {
     cNew->add_option("--decimal", nw.decimal, "The country's decimal separator (one character)")
         ->capture_default_str();
     cNew->add_option("--screen", nw.screen, "Screen size WIDTHxHEIGHT")->capture_default_str();
+
+    // zel set
+    zeltool::SetOptions st;
+    CLI::App* cSet = app.add_subcommand(
+        "set",
+        "Change settings of a machine: zel set MACHINE --version 10|20 [--decimal C] [--screen WxH]. The settings "
+        "not given stay as they are; at least one must be given. The values are checked as zel new checks them.");
+    cSet->add_option("MACHINE", st.machine, "The machine folder")->required();
+    CLI::Option* setVersion =
+        cSet->add_option("--version", st.version, "Major system version: 20 or 10")->check(CLI::IsMember({10, 20}));
+    CLI::Option* setDecimal = cSet->add_option("--decimal", st.decimal, "The country's decimal separator (one character)");
+    CLI::Option* setScreen = cSet->add_option("--screen", st.screen, "Screen size WIDTHxHEIGHT");
 
     // zel label
     std::string labelFolder, labelText;
@@ -61,7 +74,9 @@ int main(int argc, char** argv) {
     zeltool::RunOptions run;
     CLI::App* cRun = app.add_subcommand(
         "run",
-        "Run a ZEL program on the machine: zel run MACHINE [options] -- 'A:\\PROG.EXE' [ARGS...]. "
+        "Run a ZEL program on the machine: zel run MACHINE [options] -- 'A:\\PROG.EXE' [ARGS...]. A command file "
+        "(a name ending in .CMD) runs under the command processor: the boot drive's \\ZEL\\CMD.EXE, or on a machine "
+        "without one the cmd program beside zel. "
         "Returns when every program it started has ended, with the started program's exit code "
         "(128 + signal when a signal ended it; 125 machine unusable, 126 cannot start, 127 not found).");
     cRun->add_option("MACHINE", run.machine, "The machine folder")->required();
@@ -86,6 +101,11 @@ int main(int argc, char** argv) {
         "groups, swapping diskettes, and prints where the files went (ZEL_DEMO_HEADLESS=1 forces this). An "
         "older demo machine in the folder is replaced.");
     cDemo->add_option("FOLDER", demoFolder, "The demo machine folder (default " ZEL_DEMO_MACHINE ")");
+    int demoVersion = 20;
+    cDemo->add_option("--version", demoVersion,
+                      "The system version: 20 runs A:\\CASTOR32.EXE; 10 the older system's A:\\INSTALL.EXE, "
+                      "then moves the machine to version 20 and runs the command file it left")
+        ->check(CLI::IsMember({10, 20}));
 
     // zel pack / unpack
     std::string packIn, packOut;
@@ -106,12 +126,18 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (cNew->parsed()) return zeltool::cmdNew(nw);
+    if (cSet->parsed()) {
+        st.hasVersion = setVersion->count() > 0;
+        st.hasDecimal = setDecimal->count() > 0;
+        st.hasScreen = setScreen->count() > 0;
+        return zeltool::cmdSet(st);
+    }
     if (cLabel->parsed()) return zeltool::cmdLabel(labelFolder, labelText);
     if (cInsert->parsed()) return zeltool::cmdInsert(insMachine, insDrive, insFolder);
     if (cEject->parsed()) return zeltool::cmdEject(ejMachine, ejDrive);
     if (cRun->parsed()) return zeltool::cmdRun(run);
     if (cDesktop->parsed()) return zeltool::cmdDesktop(deskMachine);
-    if (cDemo->parsed()) return zeltool::cmdDemo(demoFolder);
+    if (cDemo->parsed()) return zeltool::cmdDemo(demoFolder, demoVersion);
     if (cPack->parsed()) return zeltool::cmdPack(packIn, packOut, packLevel);
     if (cUnpack->parsed()) return zeltool::cmdUnpack(unpIn, unpOut);
     if (cDisks->parsed()) return zeltool::cmdDisks();

@@ -43,15 +43,21 @@ bool hostDisplay() {
     return false;
 }
 
+// ZEL_COMMAND_PROCESSOR is the processor for command files on machines
+// without \ZEL\CMD.EXE (DosExecPgm reads it): the one beside zel, when
+// there is one; otherwise the caller's, if any.
 std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, const char* mode) {
     std::vector<std::string> env;
-    const char* ours[] = {"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY="};
+    std::string processor = commandProcessorSource();
+    std::vector<std::string> ours{"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY=", "ZEL_ARGSTRING="};
+    if (!processor.empty()) ours.push_back("ZEL_COMMAND_PROCESSOR=");
     for (char** e = environ; e && *e; ++e) {
         bool drop = false;
-        for (const char* p : ours) drop = drop || std::strncmp(*e, p, std::strlen(p)) == 0;
+        for (const std::string& p : ours) drop = drop || std::strncmp(*e, p.c_str(), p.size()) == 0;
         if (!drop) env.emplace_back(*e);
     }
     env.push_back("ZEL_MACHINE=" + machine);
+    if (!processor.empty()) env.push_back("ZEL_COMMAND_PROCESSOR=" + processor);
     if (!o.transcript.empty()) env.push_back("ZEL_TRANSCRIPT=" + absolutePath(o.transcript));
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
     env.push_back(std::string("ZEL_DISPLAY=") + mode);
@@ -112,7 +118,27 @@ int cmdRun(const RunOptions& o) {
         complain(cmd, o.program + " is a folder, not a program");
         return RUN_CANNOT_START;
     }
-    if (::access(r.hostPath.c_str(), X_OK) != 0) {
+    // A command file runs under the command processor: the machine's own
+    // \ZEL\CMD.EXE, else the one beside zel. It gets the command file's
+    // path as its first argument.
+    std::string hostFile = r.hostPath;
+    std::vector<std::string> argv{o.program};
+    if (isCommandFile(r.zelPath)) {
+        zel::MachineConfig m = zel::currentMachine();
+        std::string onDrive = std::string(1, m.boot) + ":\\ZEL\\CMD.EXE";
+        zel::paths::Resolved p = zel::paths::resolve(m, onDrive);
+        if (p.error == 0 && p.exists && !p.isDir && ::access(p.hostPath.c_str(), X_OK) == 0) {
+            hostFile = p.hostPath;
+            argv = {p.zelPath, r.zelPath};
+        } else if (!commandProcessorSource().empty()) {
+            hostFile = commandProcessorSource();
+            argv = {"CMD.EXE", r.zelPath};
+        } else {
+            complain(cmd, o.program + " is a command file, and there is no command processor to run it: " + onDrive +
+                              " is missing and " + binDir() + "/cmd is not built");
+            return RUN_NOT_FOUND;
+        }
+    } else if (::access(r.hostPath.c_str(), X_OK) != 0) {
         complain(cmd, o.program + " (" + r.hostPath + ") is not a program file: it cannot be run");
         return RUN_CANNOT_START;
     }
@@ -124,7 +150,6 @@ int cmdRun(const RunOptions& o) {
     // transfer utility, say) runs as it would headless.
     bool display = !o.headless && hostDisplay();
     const char* mode = display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
-    std::vector<std::string> argv{o.program};
     argv.insert(argv.end(), o.args.begin(), o.args.end());
     std::vector<std::string> env = childEnvironment(o, folder, mode);
     std::vector<char*> cargv = cStrings(argv);
@@ -153,7 +178,7 @@ int cmdRun(const RunOptions& o) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(r.hostPath.c_str(), cargv.data(), cenv.data());
+        ::execve(hostFile.c_str(), cargv.data(), cenv.data());
         int e = errno;
         ssize_t ignored = ::write(report[1], &e, sizeof e);
         (void)ignored;
@@ -170,7 +195,7 @@ int cmdRun(const RunOptions& o) {
         int status;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        complain(cmd, o.program + " (" + r.hostPath + ") cannot be started: " + std::strerror(execErrno));
+        complain(cmd, o.program + " (" + hostFile + ") cannot be started: " + std::strerror(execErrno));
         return RUN_CANNOT_START;
     }
 

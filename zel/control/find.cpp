@@ -1,4 +1,5 @@
-// Searches: DosFindFirst, DosFindNext, DosFindClose.
+// Searches: DosFindFirst, DosFindNext, DosFindClose, and the older
+// generation's DosFindFirst2 (older.h).
 //
 // A search lists one folder, taken whole when the search begins. Entries come
 // in name order without regard to letter case (then by bytes), so a listing
@@ -9,6 +10,12 @@
 // Attribute matching: an entry is found when its hidden, system and
 // directory attributes are all among those asked for, so FILE_NORMAL finds
 // plain files only and FILE_DIRECTORY finds folders and files alike.
+//
+// A search keeps the form of the call that began it: DosFindNext fills
+// FILEFINDBUF3 records (4-byte aligned, chained by oNextEntryOffset) for a
+// search of DosFindFirst, and FILEFINDBUF16 records (one right after the
+// other, each as long as its name needs) for one of DosFindFirst2, whose
+// handles fit in 16 bits. Both forms share one table of handles.
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
@@ -16,6 +23,7 @@
 #include "control/threads.h"
 
 #include <zel/dos.h>
+#include <zel/older.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -37,9 +45,12 @@ struct Found {
     FILESTATUS3 status;
 };
 
+enum class Form { Newer, Older };
+
 struct Search {
     std::vector<Found> entries;
     size_t next = 0;
+    Form form = Form::Newer;
 };
 
 constexpr size_t MAX_SEARCHES = 1024;
@@ -51,6 +62,9 @@ HDIR nextHandle = FIRST_CREATED;
 
 constexpr size_t NAME_OFFSET = offsetof(FILEFINDBUF3, achName);
 static_assert(NAME_OFFSET == 29, "FILEFINDBUF3 packs its name at byte 29");
+constexpr size_t NAME_OFFSET16 = offsetof(FILEFINDBUF16, achName);
+static_assert(NAME_OFFSET16 == 23, "FILEFINDBUF16 packs its name at byte 23");
+constexpr HDIR LAST_HANDLE16 = 0xFFFE;  // 0xFFFF is HDIR_CREATE16
 
 size_t entrySize(const Found& f) { return (NAME_OFFSET + f.name.size() + 1 + 3) & ~static_cast<size_t>(3); }
 
@@ -123,7 +137,7 @@ std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pat
 
 // Copies entries from the search into the buffer: as many as the count and
 // the buffer allow, each 4-byte aligned, chained by oNextEntryOffset.
-APIRET fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
+APIRET fill3(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
     ULONG max = *pcount;
     *pcount = 0;
     if (s.next >= s.entries.size()) return ERROR_NO_MORE_FILES;
@@ -165,18 +179,65 @@ APIRET fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
     return NO_ERROR;
 }
 
-}  // namespace
-}  // namespace zel
+// The same in the older records: each one exactly as long as its name
+// needs (the name and its zero), the next one right after it.
+APIRET fill16(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
+    ULONG max = *pcount;
+    *pcount = 0;
+    if (s.next >= s.entries.size()) return ERROR_NO_MORE_FILES;
+    if (NAME_OFFSET16 + s.entries[s.next].name.size() + 1 > cb) return ERROR_BUFFER_OVERFLOW;
+    char* out = static_cast<char*>(buf);
+    size_t used = 0;
+    ULONG n = 0;
+    while (n < max && s.next < s.entries.size()) {
+        const Found& f = s.entries[s.next];
+        size_t exact = NAME_OFFSET16 + f.name.size() + 1;
+        if (used + exact > cb) break;
+        FILEFINDBUF16 r;
+        std::memset(&r, 0, sizeof r);
+        r.fdateCreation = f.status.fdateCreation;
+        r.ftimeCreation = f.status.ftimeCreation;
+        r.fdateLastAccess = f.status.fdateLastAccess;
+        r.ftimeLastAccess = f.status.ftimeLastAccess;
+        r.fdateLastWrite = f.status.fdateLastWrite;
+        r.ftimeLastWrite = f.status.ftimeLastWrite;
+        r.cbFile = f.status.cbFile;
+        r.cbFileAlloc = f.status.cbFileAlloc;
+        r.attrFile = static_cast<USHORT>(f.status.attrFile);
+        r.cchName = static_cast<UCHAR>(f.name.size());
+        std::memcpy(r.achName, f.name.c_str(), f.name.size() + 1);
+        std::memcpy(out + used, &r, exact);
+        used += exact;
+        ++n;
+        ++s.next;
+    }
+    *pcount = n;
+    return NO_ERROR;
+}
 
-using namespace zel;
+APIRET fill(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
+    return s.form == Form::Older ? fill16(s, buf, cb, pcount) : fill3(s, buf, cb, pcount);
+}
 
-extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszPattern, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                                        PULONG pcFileNames, ULONG ulInfoLevel) {
-    threads::checkpoint();
-    if (!pszPattern || !phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
-    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
-    if (*pcFileNames == 0) return ERROR_INVALID_PARAMETER;
-    HDIR wantedHandle = *phdir;
+// A free handle for a new search (searchLock held); 0 when the table is full.
+// Handles are given in turn; an older search's handle must fit in 16 bits.
+HDIR newHandle(Form form) {
+    if (searches.size() >= MAX_SEARCHES) return 0;
+    HDIR last = form == Form::Older ? LAST_HANDLE16 : HDIR_CREATE - 1;
+    if (nextHandle < FIRST_CREATED || nextHandle > last) nextHandle = FIRST_CREATED;
+    while (searches.count(nextHandle)) {
+        ++nextHandle;
+        if (nextHandle > last) nextHandle = FIRST_CREATED;
+    }
+    return nextHandle++;
+}
+
+// DosFindFirst in either form. handle: HDIR_CREATE, HDIR_SYSTEM or a handle
+// in use; count: in, the most entries wanted, out, the entries given.
+APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, ULONG& count,
+                 Form form) {
+    if (count == 0) return ERROR_INVALID_PARAMETER;
+    HDIR wantedHandle = handle;
     if (wantedHandle != HDIR_CREATE && wantedHandle != HDIR_SYSTEM) {
         std::lock_guard<std::mutex> g(searchLock);
         if (!searches.count(wantedHandle)) return ERROR_INVALID_HANDLE;
@@ -206,30 +267,58 @@ extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszPattern, PHDIR phdir, ULONG flAt
     if (!dir.exists || !dir.isDir) return ERROR_PATH_NOT_FOUND;
 
     Search s;
+    s.form = form;
     s.entries = listFolder(dir, pattern, flAttribute);
-    ULONG count = *pcFileNames;
-    APIRET rc = fill(s, pfindbuf, cbBuf, &count);
+    ULONG given = count;
+    APIRET rc = fill(s, pfindbuf, cbBuf, &given);
     std::lock_guard<std::mutex> g(searchLock);
     if (rc) {
         // A search that finds nothing holds no handle; one begun again on a
         // handle in use ends the old search there.
         if (wantedHandle != HDIR_CREATE) searches.erase(wantedHandle);
-        *pcFileNames = 0;
+        count = 0;
         return rc;
     }
     HDIR h = wantedHandle;
     if (h == HDIR_CREATE) {
-        if (searches.size() >= MAX_SEARCHES) return ERROR_NO_MORE_SEARCH_HANDLES;
-        while (nextHandle < FIRST_CREATED || nextHandle == HDIR_CREATE || searches.count(nextHandle)) {
-            ++nextHandle;
-            if (nextHandle < FIRST_CREATED || nextHandle == HDIR_CREATE) nextHandle = FIRST_CREATED;
-        }
-        h = nextHandle++;
+        h = newHandle(form);
+        if (h == 0) return ERROR_NO_MORE_SEARCH_HANDLES;
     }
     searches[h] = std::move(s);
-    *phdir = h;
-    *pcFileNames = count;
+    handle = h;
+    count = given;
     return NO_ERROR;
+}
+
+}  // namespace
+}  // namespace zel
+
+using namespace zel;
+
+extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszPattern, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                                        PULONG pcFileNames, ULONG ulInfoLevel) {
+    threads::checkpoint();
+    if (!pszPattern || !phdir || !pfindbuf || !pcFileNames) return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    HDIR h = *phdir;
+    ULONG count = *pcFileNames;
+    APIRET rc = findFirst(pszPattern, h, flAttribute, pfindbuf, cbBuf, count, Form::Newer);
+    *pcFileNames = count;  // unchanged unless entries were looked for
+    if (rc == NO_ERROR) *phdir = h;
+    return rc;
+}
+
+extern "C" APIRET16 APIENTRY DosFindFirst2(PCSZ pszFileName, PHDIR16 phdir, USHORT usAttribute, PVOID pBuf,
+                                           USHORT cbBuf, PUSHORT pcSearch, USHORT usInfoLevel, ULONG ulReserved) {
+    threads::checkpoint();
+    if (!pszFileName || !phdir || !pBuf || !pcSearch || ulReserved != 0) return ERROR_INVALID_PARAMETER;
+    if (usInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    HDIR h = *phdir == HDIR_CREATE16 ? HDIR_CREATE : *phdir;
+    ULONG count = *pcSearch;
+    APIRET rc = findFirst(pszFileName, h, usAttribute, pBuf, cbBuf, count, Form::Older);
+    *pcSearch = static_cast<USHORT>(count);  // unchanged unless entries were looked for
+    if (rc == NO_ERROR) *phdir = static_cast<HDIR16>(h);
+    return static_cast<APIRET16>(rc);
 }
 
 extern "C" APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames) {

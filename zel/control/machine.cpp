@@ -96,6 +96,10 @@ bool systemKey(Parse& p, std::string_view name, const std::string& value) {
             return fail(p, "screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + value + "\"");
         m.screenWidth = static_cast<int>(w);
         m.screenHeight = static_cast<int>(h);
+    } else if (name == "heap") {
+        if (!parseNumber(value, MAX_HEAP, n))
+            return fail(p, "heap must be a number of bytes from 0 to " + std::to_string(MAX_HEAP) + ", not \"" + value + "\"");
+        m.heap = static_cast<int>(n);
     } else {
         return fail(p, "unknown key \"" + std::string(name) + "\" in [system]");
     }
@@ -291,6 +295,9 @@ bool saveMachine(const MachineConfig& m, std::string& error) {
     text += "boot = " + std::string(1, m.boot) + "\n";
     text += "decimal = " + iniValue(std::string(1, m.decimal)) + "\n";
     text += "screen = " + std::to_string(m.screenWidth) + "x" + std::to_string(m.screenHeight) + "\n";
+    // Only a machine that differs says so: a file without the key has the
+    // default, and a key put in by hand above the others stays in force.
+    if (m.heap != DEFAULT_HEAP) text += "heap = " + std::to_string(m.heap) + "\n";
     for (int d = 0; d < 26; ++d) {
         const DriveConfig& dc = m.drives[d];
         if (dc.kind == DriveKind::None) continue;

@@ -12,6 +12,13 @@
 //   decimal = .             the country's decimal separator (one character;
 //                           any value may stand in double quotes: ";")
 //   screen = 640x480
+//   heap = 65535            bytes of a window-system heap of the older
+//                           generation (older.h): the size WinCreateHeap
+//                           gives when asked for none, and the most it gives
+//                           when asked; 0 to 65535. A heap's first 16 bytes
+//                           are its header, so 0 (or anything below 16)
+//                           makes every WinCreateHeap fail, and a small
+//                           heap such as 40 holds a few allocations only
 //
 //   [drive C]
 //   kind = fixed            fixed | diskette
@@ -46,6 +53,9 @@ namespace zel {
 inline constexpr const char* LABEL_FILE = ".zel-label";
 inline constexpr const char* MACHINE_FILE = "machine.ini";
 
+inline constexpr int DEFAULT_HEAP = 65535;
+inline constexpr int MAX_HEAP = 65535;
+
 enum class DriveKind { None, Fixed, Diskette };
 
 struct DriveConfig {
@@ -64,6 +74,7 @@ struct MachineConfig {
     char decimal = '.';
     int screenWidth = 640;
     int screenHeight = 480;
+    int heap = DEFAULT_HEAP;  // [system] heap: bytes of a window-system heap
     std::array<DriveConfig, 26> drives{};  // index 0 = A
     std::vector<std::string> shelf;
 };

@@ -1,4 +1,5 @@
-// Child processes: DosExecPgm, DosWaitChild, DosKillProcess.
+// Child processes: DosExecPgm, DosWaitChild, DosKillProcess, and
+// ZelQueryArgString.
 //
 // A ZEL program file is a host executable. It is started directly with
 // posix_spawn, never through a shell: argument 0 is the argument block's
@@ -6,6 +7,20 @@
 // arguments, and no text of either is interpreted. The child's descriptors
 // 0, 1 and 2 are this process's handles 0, 1 and 2 (see handles.h); every
 // other descriptor is closed in the child.
+//
+// The argument string itself, unsplit, reaches the child in the variable
+// ZEL_ARGSTRING of its environment; ZelQueryArgString gives it back, and
+// uses it only when splitting it gives exactly the arguments the process
+// has (so a value inherited from some other start is never taken).
+//
+// A command file (a name ending in ".CMD", any case) is not a host program:
+// it runs under the command processor, started with argument 0 the
+// processor's name, argument 1 the command file's ZEL path and the argument
+// string's pieces after it. The processor is the program file \ZEL\CMD.EXE
+// of the boot drive (`zel new` puts it there); on a machine without one, the
+// host program named by ZEL_COMMAND_PROCESSOR (`zel run` sets it to the
+// processor of its own build; its argument 0 is then "CMD.EXE"). When neither is there the start fails with
+// ERROR_FILE_NOT_FOUND and pObjname names the missing \ZEL\CMD.EXE.
 //
 // The table of children holds every process started here that has not been
 // waited for. A child is reaped only under the table's lock, and a kill
@@ -17,6 +32,7 @@
 #include "threads.h"
 #include "transcript.h"
 
+#include <zel/argstring.h>
 #include <zel/dos.h>
 
 #include <dirent.h>
@@ -29,10 +45,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -44,6 +63,10 @@ extern char** environ;
 namespace {
 
 using zel::threads::checkpoint;
+
+constexpr const char* ARGSTRING_ENV = "ZEL_ARGSTRING";
+constexpr const char* COMMAND_PROCESSOR_ENV = "ZEL_COMMAND_PROCESSOR";
+constexpr const char* COMMAND_PROCESSOR = "\\ZEL\\CMD.EXE";
 
 struct Children {
     std::mutex lock;
@@ -220,10 +243,24 @@ bool isZelVariable(const char* entry) {
 
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
+// Sets NAME=value in env, replacing every entry of that name.
+void setVariable(std::vector<std::string>& env, const std::string& name, const std::string& value) {
+    std::string entry = name + "=" + value;
+    bool replaced = false;
+    for (auto& e : env) {
+        if (nameOf(e) == name) {
+            e = entry;
+            replaced = true;
+        }
+    }
+    if (!replaced) env.push_back(entry);
+}
+
 // The child's environment: ours, or the block pEnv ("NAME=VALUE" strings,
 // an empty one at the end) with our ZEL_* variables added where it has none;
-// in both, ZEL_MACHINE names the machine this process runs on.
-std::vector<std::string> childEnvironment(PCSZ pEnv) {
+// in both, ZEL_MACHINE names the machine this process runs on and
+// ZEL_ARGSTRING holds the child's argument string.
+std::vector<std::string> childEnvironment(PCSZ pEnv, const std::string& argString) {
     std::vector<std::string> env;
     std::set<std::string> names;
     if (pEnv) {
@@ -237,19 +274,64 @@ std::vector<std::string> childEnvironment(PCSZ pEnv) {
         std::string entry(*e);
         if (names.insert(nameOf(entry)).second) env.push_back(entry);
     }
-    if (zel::machineAttached()) {
-        std::string folder = zel::currentMachine().folder;
-        std::string entry = std::string(zel::ZEL_MACHINE_ENV) + "=" + folder;
-        bool replaced = false;
-        for (auto& e : env) {
-            if (nameOf(e) == zel::ZEL_MACHINE_ENV) {
-                e = entry;
-                replaced = true;
-            }
-        }
-        if (!replaced) env.push_back(entry);
-    }
+    if (zel::machineAttached()) setVariable(env, zel::ZEL_MACHINE_ENV, zel::currentMachine().folder);
+    setVariable(env, ARGSTRING_ENV, argString);
     return env;
+}
+
+bool endsWithCmd(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return tail == ".CMD";
+}
+
+bool runnableFile(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// The command processor: its ZEL name (the child's argument 0) and host
+// file. False when the machine has none.
+bool commandProcessor(std::string& zelName, std::string& hostFile) {
+    zel::MachineConfig m = zel::currentMachine();
+    zelName = std::string(1, m.boot) + ":" + COMMAND_PROCESSOR;
+    zel::paths::Resolved onDrive = zel::paths::resolve(m, zelName);
+    if (onDrive.error == 0 && onDrive.exists && !onDrive.isDir && runnableFile(onDrive.hostPath)) {
+        zelName = onDrive.zelPath;
+        hostFile = onDrive.hostPath;
+        return true;
+    }
+    const char* fallback = std::getenv(COMMAND_PROCESSOR_ENV);
+    if (fallback && *fallback == '/' && runnableFile(fallback)) {
+        zelName = "CMD.EXE";
+        hostFile = fallback;
+        return true;
+    }
+    return false;
+}
+
+// The pieces the argument string splits into (no program name).
+std::vector<std::string> piecesOf(const std::string& argString) {
+    std::vector<std::string> out;
+    splitArgs(argString.c_str(), out);
+    return out;
+}
+
+// This process's host arguments 1, 2, ... as the host started it.
+std::vector<std::string> ownArguments() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find('\0', at);
+        if (end == std::string::npos) end = all.size();
+        args.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    if (!args.empty()) args.erase(args.begin());
+    return args;
 }
 
 APIRET spawnError(int err) {
@@ -340,14 +422,16 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     zel::transcript::line("exec " + zel::transcript::quote(pName) + " " +
                           zel::transcript::quote(argString));
 
-    auto fail = [&](APIRET rc) {
+    // On failure pObjname names what could not be started.
+    auto failNaming = [&](PCSZ what, APIRET rc) {
         if (pObjname && cbObjname > 0) {
-            size_t n = std::min(std::strlen(pName), static_cast<size_t>(cbObjname) - 1);
-            std::memcpy(pObjname, pName, n);
+            size_t n = std::min(std::strlen(what), static_cast<size_t>(cbObjname) - 1);
+            std::memcpy(pObjname, what, n);
             pObjname[n] = 0;
         }
         return rc;
     };
+    auto fail = [&](APIRET rc) { return failNaming(pName, rc); };
 
     zel::paths::Resolved where = zel::paths::resolve(pName);
     if (where.error) return fail(where.error);
@@ -355,10 +439,23 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     if (where.isDir) return fail(ERROR_ACCESS_DENIED);
     struct stat st;
     if (::stat(where.hostPath.c_str(), &st) != 0) return fail(ERROR_FILE_NOT_FOUND);
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0111) == 0) return fail(ERROR_BAD_EXE_FORMAT);
+    if (!S_ISREG(st.st_mode)) return fail(ERROR_BAD_EXE_FORMAT);
+
+    std::string hostFile = where.hostPath;
+    std::string childArgString = argString;
+    if (endsWithCmd(where.zelPath)) {
+        std::string processor;
+        if (!commandProcessor(processor, hostFile)) return failNaming(processor.c_str(), ERROR_FILE_NOT_FOUND);
+        std::vector<std::string> pieces(args.begin() + 1, args.end());
+        args = {processor, where.zelPath};
+        args.insert(args.end(), pieces.begin(), pieces.end());
+        childArgString = *argString ? where.zelPath + " " + argString : where.zelPath;
+    } else if ((st.st_mode & 0111) == 0) {
+        return fail(ERROR_BAD_EXE_FORMAT);
+    }
 
     pid_t pid = 0;
-    int err = spawn(where.hostPath, args, childEnvironment(pEnv), pid);
+    int err = spawn(hostFile, args, childEnvironment(pEnv, childArgString), pid);
     if (err) return fail(spawnError(err));
     {
         Children& c = children();
@@ -408,5 +505,23 @@ extern "C" APIRET APIENTRY DosKillProcess(ULONG action, PID pid) {
         killTree(static_cast<pid_t>(pid));
     else
         ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY ZelQueryArgString(PCHAR pBuf, ULONG cbBuf, PULONG pcbActual) {
+    checkpoint();
+    if (!pcbActual || (!pBuf && cbBuf > 0)) return ERROR_INVALID_PARAMETER;
+    std::vector<std::string> own = ownArguments();
+    const char* given = std::getenv(ARGSTRING_ENV);
+    std::string text;
+    if (given && piecesOf(given) == own) {
+        text = given;
+    } else {
+        for (size_t i = 0; i < own.size(); ++i) text += (i ? " " : "") + own[i];
+    }
+    if (text.size() > 0xFFFFFFFEu) return ERROR_BUFFER_OVERFLOW;
+    *pcbActual = static_cast<ULONG>(text.size());
+    if (text.size() + 1 > cbBuf) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(pBuf, text.c_str(), text.size() + 1);
     return NO_ERROR;
 }
