@@ -15,9 +15,9 @@
 #ifndef INSTALLER_PROFILE_BUILD_PROFILE_H
 #define INSTALLER_PROFILE_BUILD_PROFILE_H
 
-#include <string.h>
-
 #include <zel/zel.h>
+
+#include "shell/switch_entry.h"
 
 #define INSTALLER_16BIT 0
 
@@ -73,9 +73,7 @@ inline CHAR QueryDecimalSeparator(void) {
 // The main frame's entry in the switch list, titled with string titleId.
 inline void AddSwitchEntry(HAB hab, HWND frame, ULONG titleId) {
     SWCNTRL entry;
-    memset(&entry, 0, sizeof entry);
-    entry.hwnd = frame;
-    WinLoadString(hab, NULLHANDLE, titleId, sizeof entry.szSwtitle, entry.szSwtitle);
+    FillSwitchEntry(entry, hab, frame, titleId);
     WinAddSwitchEntry(&entry);
 }
 

@@ -17,10 +17,10 @@
 #ifndef INSTALLER_PROFILE_BUILD_PROFILE_H
 #define INSTALLER_PROFILE_BUILD_PROFILE_H
 
-#include <string.h>
-
 #include <zel/older.h>
 #include <zel/zel.h>
+
+#include "shell/switch_entry.h"
 
 #define INSTALLER_16BIT 1
 
@@ -88,9 +88,7 @@ inline CHAR QueryDecimalSeparator(void) {
 // record cleared to zero.
 inline void AddSwitchEntry(HAB hab, HWND frame, ULONG titleId) {
     SWCNTRL16 entry;
-    memset(&entry, 0, sizeof entry);
-    entry.hwnd = frame;
-    WinLoadString(hab, NULLHANDLE, titleId, sizeof entry.szSwtitle, entry.szSwtitle);
+    FillSwitchEntry(entry, hab, frame, titleId);
     CHAR failed[16];
     HMODULE16 module = 0;
     PFN procedure = nullptr;
