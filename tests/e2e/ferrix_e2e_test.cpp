@@ -1,6 +1,6 @@
 // FERRIX.EXE end to end: `zel new`, `zel label`, `zel insert`, then `zel
 // run` of the utility on a real diskette folder, as real processes.
-#include "../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include "packed_format.h"
 

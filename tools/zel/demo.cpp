@@ -16,13 +16,18 @@
 // file and prints the desktop it made.
 #include "commands.h"
 
+#include "control/geometry.h"
 #include "control/machine.h"
+#include "names.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,12 +64,12 @@ struct DemoMachine {
 #endif
 
 // The demo machine: version 20, boot drive C:, data drives D: and E:, a
-// 3.5-inch diskette drive A:. The toolkit's whole diskette set is built from
-// the media (as `zel disks` does) into MACHINE/diskettes/DISKn, every
-// diskette goes on the machine's shelf and diskette 1 into A:. The media's
-// files, unpacked, are kept in MACHINE/media so that the run can be checked
-// against them. An older demo machine in the folder is replaced; any other
-// content is refused.
+// diskette drive A: of the default size (3.5-inch). The toolkit's whole
+// diskette set is built from the media for that size (as `zel disks` does)
+// into MACHINE/diskettes/DISKn, every diskette goes on the machine's shelf
+// and diskette 1 into A:. The media's files, unpacked, are kept in
+// MACHINE/media so that the run can be checked against them. An older demo
+// machine in the folder is replaced; any other content is refused.
 bool buildDemoMachine(const std::string& folder, DemoMachine& demo, std::string& error) {
     std::error_code ec;
     if (sfs::exists(folder, ec) && !sfs::is_empty(folder, ec)) {
@@ -83,7 +88,7 @@ bool buildDemoMachine(const std::string& folder, DemoMachine& demo, std::string&
     o.machine = folder;
     o.version = demo.version;
     o.fixed = {"C", "D", "E"};
-    o.diskette = {"A=35"};
+    o.diskette = {"A=" + std::to_string(zel::geometry::DEFAULT_DISKETTE.size)};
     std::string summary;
     if (!createMachine(o, error, summary)) return false;
     if (!writeFile(folder + "/" + DEMO_MARK, "made by zel demo\n", error)) return false;
@@ -93,7 +98,7 @@ bool buildDemoMachine(const std::string& folder, DemoMachine& demo, std::string&
     std::string set = folder + "/diskettes";
     demo.media = folder + "/media";
     std::printf("zel demo: building the toolkit's diskette set from %s\n", media.c_str());
-    if (buildDisketteSet(media, set, "1.44M", demo.media) != 0) {
+    if (buildDisketteSet(media, set, zel::geometry::DEFAULT_DISKETTE.format, demo.media) != 0) {
         error = "the diskette set cannot be built (see above)";
         return false;
     }
@@ -134,9 +139,15 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Where the headless run installs each group: Sample Programs and Online
-// Information on D:, Development Tools on E:.
-constexpr char GROUP_DRIVE[3] = {'D', 'D', 'E'};
+// The installer's component groups: Sample Programs, Online Information and
+// Development Tools, and where the headless run installs each (D:, D:, E:).
+constexpr int GROUPS = 3;
+constexpr int DEVELOPMENT_TOOLS = 2;
+constexpr char GROUP_DRIVE[GROUPS] = {'D', 'D', 'E'};
+// The folder of each target drive the installer puts the toolkit into.
+constexpr const char* TOOLKIT_FOLDER = "ZOROZA20";
+// The most missing files the placement report names one by one.
+constexpr size_t MISSING_NAMED = 10;
 
 // What the headless run does: the about dialog, all three groups checked,
 // their drives chosen, Install, each further diskette inserted when it is
@@ -157,7 +168,8 @@ std::string demoScript(const DemoMachine& demo) {
         shot("02-main-window.png") +
         "menu 210\n"
         "wait dialog 100\n";
-    for (int g = 0; g < 3; ++g) s += "select dialog 100 " + std::to_string(210 + g) + " \"" + GROUP_DRIVE[g] + "\"\n";
+    for (int g = 0; g < GROUPS; ++g)
+        s += "select dialog 100 " + std::to_string(210 + g) + " \"" + GROUP_DRIVE[g] + "\"\n";
     s += shot("03-set-drives.png") +
          "click dialog 100 button 220\n"
          "wait gone dialog 100\n"
@@ -218,12 +230,6 @@ constexpr Placement PLACEMENTS[] = {
     {"ASM\\ZELINC", 4, nullptr},
 };
 
-std::string withCommas(uintmax_t n) {
-    std::string s = std::to_string(n);
-    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-    return s;
-}
-
 // Checks every file of the set at the place the installer gives it (all
 // three groups selected, on the drives of GROUP_DRIVE), and prints per
 // target folder what arrived. Returns the number of files missing or
@@ -240,22 +246,20 @@ size_t reportPlacement(const DemoMachine& demo) {
         uintmax_t bytes = 0;
     };
     std::map<std::string, Folder> folders;  // "D:\ZOROZA20\C\SAMPLES" -> what arrived
+    const std::string onDrive = std::string(":\\") + TOOLKIT_FOLDER + "\\";
     size_t wrong = 0, checked = 0;
-    std::error_code ec;
     auto check = [&](const sfs::path& original, char drive, const std::string& zelTarget) {
-        std::string host = zelTarget;
-        std::replace(host.begin(), host.end(), '\\', '/');
-        sfs::path installed = sfs::path(zel::driveRoot(*m, drive - 'A')) / "ZOROZA20" / host;
+        sfs::path installed = sfs::path(zel::driveRoot(*m, drive - 'A')) / TOOLKIT_FOLDER / hostPart(zelTarget);
         auto want = readFile(original.string());
         auto got = readFile(installed.string());
         ++checked;
         if (!want || !got || *want != *got) {
-            if (++wrong <= 10)
-                std::printf("  MISSING OR DIFFERENT: %c:\\ZOROZA20\\%s\n", drive, zelTarget.c_str());
+            if (++wrong <= MISSING_NAMED)
+                std::printf("  MISSING OR DIFFERENT: %c%s%s\n", drive, onDrive.c_str(), zelTarget.c_str());
             return;
         }
         std::string dir = zelTarget.substr(0, zelTarget.rfind('\\'));
-        Folder& f = folders[std::string(1, drive) + ":\\ZOROZA20\\" + dir];
+        Folder& f = folders[std::string(1, drive) + onDrive + dir];
         f.files += 1;
         f.bytes += got->size();
     };
@@ -264,24 +268,27 @@ size_t reportPlacement(const DemoMachine& demo) {
         // the newer one reads the samples' help CARHELP: CARHELP stays on
         // the diskettes, and ZELHELP lands where the tools' own copy does.
         if (demo.version == 10 && std::string(p.tree) == "CARHELP") continue;
-        std::string hostTree = p.tree;
-        std::replace(hostTree.begin(), hostTree.end(), '\\', '/');
-        sfs::path root = sfs::path(demo.media) / hostTree;
-        for (auto it = sfs::recursive_directory_iterator(root, ec); !ec && it != sfs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            std::string rel = it->path().lexically_relative(demo.media).string();
-            std::replace(rel.begin(), rel.end(), '/', '\\');
-            for (int g = 0; g < 3; ++g) {
-                if (!(p.groups & (1 << g))) continue;
-                // The merged folders go onto the drive of Development Tools
-                // when that group is installed, as it is here.
-                if (p.fixed) check(it->path(), GROUP_DRIVE[2], std::string(p.fixed) + "\\" + it->path().filename().string());
-                else check(it->path(), GROUP_DRIVE[g], rel);
-            }
-        }
+        std::string unlisted;  // why a tree cannot be walked; its files then go unchecked
+        walkFiles(
+            sfs::path(demo.media) / hostPart(p.tree),
+            [&](const FoundFile& f) {
+                if (!f.regular) return true;
+                std::string rel = std::string(p.tree) + "\\" + f.relative;
+                for (int g = 0; g < GROUPS; ++g) {
+                    if (!(p.groups & (1 << g))) continue;
+                    // The merged folders go onto the drive of Development Tools
+                    // when that group is installed, as it is here.
+                    if (p.fixed)
+                        check(f.host, GROUP_DRIVE[DEVELOPMENT_TOOLS],
+                              std::string(p.fixed) + "\\" + f.host.filename().string());
+                    else
+                        check(f.host, GROUP_DRIVE[g], rel);
+                }
+                return true;
+            },
+            unlisted);
     }
-    check(sfs::path(demo.media) / "READ.ME", GROUP_DRIVE[2], "READ.ME");
+    check(sfs::path(demo.media) / "READ.ME", GROUP_DRIVE[DEVELOPMENT_TOOLS], "READ.ME");
     std::printf("\nzel demo: where the files went (checked against the media, unpacked):\n");
     for (const auto& [dir, f] : folders)
         std::printf("  %-30s %4zu files %12s bytes\n", dir.c_str(), f.files, withCommas(f.bytes).c_str());
@@ -361,8 +368,6 @@ int runHeadless(const DemoMachine& demo) {
     return code;
 }
 
-}  // namespace
-
 int cmdDemo(const std::string& folderIn, int version) {
     std::string folder = absolutePath(folderIn.empty() ? ZEL_DEMO_MACHINE : folderIn);
     DemoMachine demo;
@@ -375,6 +380,31 @@ int cmdDemo(const std::string& folderIn, int version) {
     std::string error;
     if (!buildDemoMachine(folder, demo, error) || !writeDemoScript(demo, error)) return complain(cmd, error);
     return hostHasDisplay() ? runInWindow(demo) : runHeadless(demo);
+}
+
+struct DemoOptions {
+    std::string folder;
+    int version = 20;
+};
+
+}  // namespace
+
+Subcommand addDemoCommand(CLI::App& app) {
+    auto o = std::make_shared<DemoOptions>();
+    std::string description =
+        "Create the demo machine (boot C:, data drives D: and E:, a " +
+        std::string(zel::geometry::DEFAULT_DISKETTE.inches) +
+        " drive A:) with the toolkit's whole diskette set (zel disks) on its shelf and diskette 1 in A:, then run "
+        "A:\\CASTOR32.EXE: in a window when there is a display, otherwise headless under the demo script, which "
+        "installs the three groups, swapping diskettes, and prints where the files went (ZEL_DEMO_HEADLESS=1 "
+        "forces this). An older demo machine in the folder is replaced.";
+    CLI::App* c = app.add_subcommand("demo", description);
+    c->add_option("FOLDER", o->folder, "The demo machine folder (default " ZEL_DEMO_MACHINE ")");
+    c->add_option("--version", o->version,
+                  "The system version: 20 runs A:\\CASTOR32.EXE; 10 the older system's A:\\INSTALL.EXE, then "
+                  "moves the machine to version 20 and runs the command file it left")
+        ->check(CLI::IsMember({10, 20}));
+    return {c, [o] { return cmdDemo(o->folder, o->version); }};
 }
 
 }  // namespace zeltool

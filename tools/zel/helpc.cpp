@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 
 namespace zeltool {
 namespace {
@@ -23,32 +24,32 @@ struct HelpcOptions {
     std::string out;
     std::vector<unsigned> require;
 };
-HelpcOptions options;
+
+int cmdHelpc(const HelpcOptions& o) {
+    auto src = readFile(o.source);
+    if (!src) return complain(CMD, o.source + ": cannot be read");
+    zel::help::Library lib;
+    std::string error;
+    if (!zel::help::parseSource(*src, lib, error)) return complain(CMD, o.source + ": " + error);
+    std::string missing;
+    for (unsigned id : o.require)
+        if (!lib.find(static_cast<uint16_t>(id))) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
+    if (!missing.empty()) return complain(CMD, o.source + ": no panel " + missing);
+    if (!writeFile(o.out, zel::help::encodeLibrary(lib), error)) return complain(CMD, error);
+    std::printf("%s: %zu panels\n", o.out.c_str(), lib.panels.size());
+    return 0;
+}
 
 }  // namespace
 
-CLI::App* addHelpcCommand(CLI::App& app) {
+Subcommand addHelpcCommand(CLI::App& app) {
+    auto o = std::make_shared<HelpcOptions>();
     CLI::App* c = app.add_subcommand("helpc", "Compile a help library source (.HLS) into a help library (.HLP)");
-    c->add_option("SOURCE", options.source, "The help library source")->required();
-    c->add_option("OUT", options.out, "The help library to write")->required();
-    c->add_option("--require", options.require, "A panel id the library must hold (repeatable)")
-        ->check(CLI::Range(1u, 65535u));
-    return c;
-}
-
-int cmdHelpc() {
-    auto src = readFile(options.source);
-    if (!src) return complain(CMD, options.source + ": cannot be read");
-    zel::help::Library lib;
-    std::string error;
-    if (!zel::help::parseSource(*src, lib, error)) return complain(CMD, options.source + ": " + error);
-    std::string missing;
-    for (unsigned id : options.require)
-        if (!lib.find(static_cast<uint16_t>(id))) missing += (missing.empty() ? "" : ", ") + std::to_string(id);
-    if (!missing.empty()) return complain(CMD, options.source + ": no panel " + missing);
-    if (!writeFile(options.out, zel::help::encodeLibrary(lib), error)) return complain(CMD, error);
-    std::printf("%s: %zu panels\n", options.out.c_str(), lib.panels.size());
-    return 0;
+    c->add_option("SOURCE", o->source, "The help library source")->required();
+    c->add_option("OUT", o->out, "The help library to write")->required();
+    c->add_option("--require", o->require, "A panel id the library must hold (repeatable)")
+        ->check(CLI::Range(1u, 65535u));  // panel ids are 16-bit
+    return {c, [o] { return cmdHelpc(*o); }};
 }
 
 }  // namespace zeltool

@@ -1,106 +1,35 @@
-// zel new, label, insert, eject, desktop, and the helpers the subcommands share.
+// zel new and zel set: a machine made from options, and its settings
+// changed.
 #include "commands.h"
 
 #include "control/drives.h"
+#include "control/geometry.h"
 #include "control/machine.h"
-#include "control/transcript.h"
-#include "objects/store.h"
 
-#include <zel/desktop.h>
+#include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
+#include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
-
-#ifndef ZEL_MESSAGE_SOURCE
-#define ZEL_MESSAGE_SOURCE ""
-#endif
 
 namespace sfs = std::filesystem;
 
 namespace zeltool {
-
-int complain(const char* cmd, const std::string& message) {
-    std::fprintf(stderr, "zel %s: %s\n", cmd, message.c_str());
-    return 1;
-}
-
-std::string absolutePath(const std::string& path) {
-    std::error_code ec;
-    sfs::path p = sfs::absolute(path, ec);
-    if (ec) p = path;
-    std::string out = p.lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
-}
-
-std::string binDir() {
-    std::error_code ec;
-    sfs::path self = sfs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
-}
-
-std::string messageFileSource() {
-    std::error_code ec;
-    sfs::path beside = sfs::path(binDir()) / ".." / "share" / "ZEL001.MSG";
-    if (sfs::is_regular_file(beside, ec)) return beside.lexically_normal().string();
-    if (*ZEL_MESSAGE_SOURCE && sfs::is_regular_file(ZEL_MESSAGE_SOURCE, ec)) return ZEL_MESSAGE_SOURCE;
-    return "";
-}
-
-std::string commandProcessorSource() {
-    std::error_code ec;
-    sfs::path beside = sfs::path(binDir()) / "cmd";
-    return ::access(beside.c_str(), X_OK) == 0 && sfs::is_regular_file(beside, ec) ? beside.string() : "";
-}
-
-bool isCommandFile(const std::string& zelPath) {
-    if (zelPath.size() < 4) return false;
-    std::string tail = zelPath.substr(zelPath.size() - 4);
-    for (char& c : tail)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return tail == ".CMD";
-}
-
-std::optional<int> driveIndex(const std::string& text) {
-    if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return std::nullopt;
-    char c = text[0];
-    if (c >= 'a' && c <= 'z') return c - 'a';
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    return std::nullopt;
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
-bool writeFile(const std::string& path, const std::string& data, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
-std::string letterOf(int d) { return std::string(1, static_cast<char>('A' + d)); }
+namespace geometry = zel::geometry;
+
+// Free bytes asked for per drive (0: none asked for).
+using FreeBytes = std::array<uint64_t, 26>;
+
+// The folders of the boot drive that every new machine has.
+constexpr const char* BOOT_FOLDERS[] = {"ZEL/HELP", "ZEL/INSTALL", "ZEL/SYSTEM"};
 
 bool parseCount(const std::string& text, uint64_t& out) {
-    if (text.empty() || text.size() > 19) return false;
+    if (text.empty() || text.size() > 19) return false;  // 19 digits always fit in 64 bits
     uint64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -140,7 +69,8 @@ bool checkVersion(int version, std::string& error) {
 }
 
 bool parseDecimal(const std::string& text, char& out, std::string& error) {
-    if (text.size() != 1 || static_cast<unsigned char>(text[0]) < 0x20 || static_cast<unsigned char>(text[0]) > 0x7E) {
+    if (text.size() != 1 || static_cast<unsigned char>(text[0]) < 0x20 ||
+        static_cast<unsigned char>(text[0]) > 0x7E) {
         error = "--decimal must be one printable character, not \"" + text + "\"";
         return false;
     }
@@ -148,12 +78,17 @@ bool parseDecimal(const std::string& text, char& out, std::string& error) {
     return true;
 }
 
+// The screen sizes a machine file takes, each way.
+constexpr uint64_t MIN_SCREEN = 64;
+constexpr uint64_t MAX_SCREEN = 16384;
+
 bool parseScreen(const std::string& text, int& width, int& height, std::string& error) {
     size_t x = text.find_first_of("xX");
     uint64_t w = 0, h = 0;
-    if (x == std::string::npos || !parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h) || w < 64 ||
-        h < 64 || w > 16384 || h > 16384) {
-        error = "--screen must be WIDTHxHEIGHT (64 to 16384 each), not \"" + text + "\"";
+    if (x == std::string::npos || !parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h) ||
+        w < MIN_SCREEN || h < MIN_SCREEN || w > MAX_SCREEN || h > MAX_SCREEN) {
+        error = "--screen must be WIDTHxHEIGHT (" + std::to_string(MIN_SCREEN) + " to " +
+                std::to_string(MAX_SCREEN) + " each), not \"" + text + "\"";
         return false;
     }
     width = static_cast<int>(w);
@@ -161,22 +96,13 @@ bool parseScreen(const std::string& text, int& width, int& height, std::string& 
     return true;
 }
 
-// Empties a folder that was empty (or absent) before a failed creation.
-void undoCreation(const sfs::path& folder, bool existed) {
-    std::error_code ec;
-    if (!existed) {
-        sfs::remove_all(folder, ec);
-        return;
-    }
-    for (const auto& entry : sfs::directory_iterator(folder, ec)) sfs::remove_all(entry.path(), ec);
-}
+// "3.5-inch 1.44 MB"
+std::string describe(const geometry::Diskette& g) { return std::string(g.inches) + " " + g.capacity; }
 
-}  // namespace
+// ----- the steps of createMachine -----
 
-bool createMachine(const NewOptions& o, std::string& error, std::string& summary) {
-    zel::MachineConfig m;
-    m.folder = absolutePath(o.machine);
-
+// The system settings: version, boot drive, decimal separator, screen.
+bool takeSettings(const NewOptions& o, zel::MachineConfig& m, std::string& error) {
     if (!checkVersion(o.version, error)) return false;
     m.version = o.version;
     auto boot = driveIndex(o.boot);
@@ -185,15 +111,16 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
         return false;
     }
     m.boot = static_cast<char>('A' + *boot);
-    if (!parseDecimal(o.decimal, m.decimal, error)) return false;
-    if (!parseScreen(o.screen, m.screenWidth, m.screenHeight, error)) return false;
+    return parseDecimal(o.decimal, m.decimal, error) &&
+           parseScreen(o.screen, m.screenWidth, m.screenHeight, error);
+}
 
-    // The drives: --fixed replaces the default fixed drives (C and D),
-    // --diskette the default diskette drive (A). The boot drive is always a
-    // fixed drive; it is added when the --fixed list leaves it out.
+// The drives: --fixed replaces the default fixed drives (C and D),
+// --diskette the default diskette drive (A). The boot drive is always a
+// fixed drive; it is added when the --fixed list leaves it out.
+bool takeDrives(const NewOptions& o, zel::MachineConfig& m, FreeBytes& freeBytes, std::string& error) {
     std::vector<std::string> fixed = o.fixed.empty() ? std::vector<std::string>{"C", "D"} : o.fixed;
     std::vector<std::string> diskette = o.diskette.empty() ? std::vector<std::string>{"A"} : o.diskette;
-    std::array<uint64_t, 26> freeBytes{};
     std::set<int> given;
     for (const std::string& f : fixed) {
         DriveOption option;
@@ -220,88 +147,108 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
             error = "drive " + letterOf(option.drive) + " is given twice";
             return false;
         }
-        int size = 35;
-        if (option.value == "525") size = 525;
-        else if (!option.value.empty() && option.value != "35") {
-            error = "--diskette " + f + ": the size must be 35 (3.5-inch) or 525 (5.25-inch)";
+        const geometry::Diskette* size =
+            option.value.empty() ? &geometry::DEFAULT_DISKETTE : geometry::findSize(option.value);
+        if (!size) {
+            error = "--diskette " + f + ": the size must be " +
+                    geometry::listed(geometry::eachRow([](const geometry::Diskette& g) {
+                        return std::to_string(g.size) + " (" + g.inches + ")";
+                    }));
             return false;
         }
         m.drives[option.drive].kind = zel::DriveKind::Diskette;
-        m.drives[option.drive].disketteSize = size;
+        m.drives[option.drive].disketteSize = size->size;
     }
-    zel::DriveConfig& bootDrive = m.drives[*boot];
+    int boot = m.boot - 'A';
+    zel::DriveConfig& bootDrive = m.drives[boot];
     if (bootDrive.kind == zel::DriveKind::Diskette) {
-        error = "the boot drive " + letterOf(*boot) + ": must be a fixed drive, not a diskette drive";
+        error = "the boot drive " + letterOf(boot) + ": must be a fixed drive, not a diskette drive";
         return false;
     }
     if (bootDrive.kind == zel::DriveKind::None) {
         bootDrive.kind = zel::DriveKind::Fixed;
-        bootDrive.folder = "drives/" + letterOf(*boot);
+        bootDrive.folder = "drives/" + letterOf(boot);
     }
+    return true;
+}
 
-    std::string messages = messageFileSource();
-    if (messages.empty()) {
-        error = "the system message file ZEL001.MSG is missing (looked in " + binDir() +
-                "/../share and the source tree); build the project first";
+// The machine folder must be new or empty; existed tells which.
+bool checkFolder(const std::string& folder, bool& existed, std::string& error) {
+    std::error_code ec;
+    existed = sfs::exists(folder, ec);
+    if (!existed) return true;
+    if (!sfs::is_directory(folder, ec)) {
+        error = folder + " exists and is not a folder";
         return false;
     }
+    if (!sfs::is_empty(folder, ec)) {
+        error = folder + " exists and is not empty; give a new or an empty folder";
+        return false;
+    }
+    return true;
+}
 
+// The machine folder, its fixed drives' folders, and on the boot drive an
+// empty CONFIG.SYS, the system folders, the system message file and the
+// command processor that runs command files (.CMD), when there is one.
+bool makeFolders(const zel::MachineConfig& m, const std::string& messages, const std::string& processor,
+                 std::string& error) {
     sfs::path folder(m.folder);
     std::error_code ec;
-    bool existed = sfs::exists(folder, ec);
-    if (existed) {
-        if (!sfs::is_directory(folder, ec)) {
-            error = m.folder + " exists and is not a folder";
-            return false;
-        }
-        if (!sfs::is_empty(folder, ec)) {
-            error = m.folder + " exists and is not empty; give a new or an empty folder";
-            return false;
-        }
-    }
-
-    auto fail = [&](const std::string& what) {
-        error = what;
-        undoCreation(folder, existed);
-        return false;
-    };
     sfs::create_directories(folder, ec);
-    if (ec) return fail(m.folder + ": cannot be created: " + ec.message());
-    for (int d = 0; d < 26; ++d) {
-        if (m.drives[d].kind != zel::DriveKind::Fixed) continue;
-        sfs::create_directories(folder / m.drives[d].folder, ec);
-        if (ec) return fail((folder / m.drives[d].folder).string() + ": cannot be created: " + ec.message());
+    if (ec) {
+        error = m.folder + ": cannot be created: " + ec.message();
+        return false;
     }
-    sfs::path bootRoot = folder / bootDrive.folder;
-    std::string werr;
-    if (!writeFile((bootRoot / "CONFIG.SYS").string(), "", werr)) return fail(werr);
-    for (const char* sub : {"ZEL/HELP", "ZEL/INSTALL", "ZEL/SYSTEM"}) {
+    for (const zel::DriveConfig& dc : m.drives) {
+        if (dc.kind != zel::DriveKind::Fixed) continue;
+        sfs::create_directories(folder / dc.folder, ec);
+        if (ec) {
+            error = (folder / dc.folder).string() + ": cannot be created: " + ec.message();
+            return false;
+        }
+    }
+    sfs::path bootRoot = folder / m.drives[m.boot - 'A'].folder;
+    if (!writeFile((bootRoot / "CONFIG.SYS").string(), "", error)) return false;
+    for (const char* sub : BOOT_FOLDERS) {
         sfs::create_directories(bootRoot / sub, ec);
-        if (ec) return fail((bootRoot / sub).string() + ": cannot be created: " + ec.message());
+        if (ec) {
+            error = (bootRoot / sub).string() + ": cannot be created: " + ec.message();
+            return false;
+        }
     }
     sfs::copy_file(messages, bootRoot / "ZEL" / "SYSTEM" / "ZEL001.MSG", ec);
-    if (ec) return fail("cannot copy " + messages + ": " + ec.message());
-    // The command processor that runs command files (.CMD).
-    std::string processor = commandProcessorSource();
+    if (ec) {
+        error = "cannot copy " + messages + ": " + ec.message();
+        return false;
+    }
     if (!processor.empty()) {
         sfs::path target = bootRoot / "ZEL" / "CMD.EXE";
         sfs::copy_file(processor, target, ec);
-        if (ec) return fail("cannot copy " + processor + ": " + ec.message());
-        sfs::permissions(target, sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
-                                     sfs::perms::others_read | sfs::perms::others_exec, ec);
+        if (ec) {
+            error = "cannot copy " + processor + ": " + ec.message();
+            return false;
+        }
+        sfs::permissions(target,
+                         sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                             sfs::perms::others_read | sfs::perms::others_exec,
+                         ec);
     }
+    return true;
+}
 
-    // A drive given free bytes gets the capacity that leaves exactly those
-    // free now: what its folder already holds plus the free bytes.
+// A drive given free bytes gets the capacity that leaves exactly those free
+// now: what its folder already holds plus the free bytes.
+void setCapacities(zel::MachineConfig& m, const FreeBytes& freeBytes) {
     for (int d = 0; d < 26; ++d) {
         if (freeBytes[d] == 0) continue;
-        uint64_t used = zel::drives::usedBytes((folder / m.drives[d].folder).string());
+        uint64_t used = zel::drives::usedBytes((sfs::path(m.folder) / m.drives[d].folder).string());
         m.drives[d].capacity = used + freeBytes[d];
     }
+}
 
-    if (!zel::saveMachine(m, werr)) return fail(werr);
-    if (!zel::loadMachine(m.folder, werr)) return fail("the new machine file does not read back: " + werr);
-
+std::string summaryOf(const zel::MachineConfig& m, const FreeBytes& freeBytes, bool hasProcessor) {
+    sfs::path folder(m.folder);
     std::ostringstream s;
     s << "machine " << m.folder << ": version " << m.version << ", boot drive " << m.boot << ":, screen "
       << m.screenWidth << "x" << m.screenHeight << ", decimal '" << m.decimal << "'\n";
@@ -312,15 +259,24 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
             if (dc.capacity) s << ", " << freeBytes[d] << " bytes free of " << dc.capacity;
             s << "\n";
         } else if (dc.kind == zel::DriveKind::Diskette) {
-            s << "  " << letterOf(d) << ": diskette drive, "
-              << (dc.disketteSize == 525 ? "5.25-inch 1.2 MB" : "3.5-inch 1.44 MB") << ", empty\n";
+            s << "  " << letterOf(d) << ": diskette drive, " << describe(geometry::ofSize(dc.disketteSize))
+              << ", empty\n";
         }
     }
-    if (processor.empty())
-        s << "  (no command processor: " << binDir() << "/cmd is not built, so " << bootDrive.folder
+    if (!hasProcessor)
+        s << "  (no command processor: " << binDir() << "/cmd is not built, so " << m.drives[m.boot - 'A'].folder
           << "/ZEL/CMD.EXE is missing)\n";
-    summary = s.str();
-    return true;
+    return s.str();
+}
+
+// Empties a folder that was empty (or absent) before a failed creation.
+void undoCreation(const sfs::path& folder, bool existed) {
+    std::error_code ec;
+    if (!existed) {
+        sfs::remove_all(folder, ec);
+        return;
+    }
+    for (const auto& entry : sfs::directory_iterator(folder, ec)) sfs::remove_all(entry.path(), ec);
 }
 
 int cmdNew(const NewOptions& o) {
@@ -330,123 +286,36 @@ int cmdNew(const NewOptions& o) {
     return 0;
 }
 
-bool writeLabel(const std::string& folderIn, const std::string& label, std::string& error) {
-    std::string folder = absolutePath(folderIn);
-    std::error_code ec;
-    if (!sfs::is_directory(folder, ec)) {
-        error = folder + " is not a folder";
-        return false;
-    }
-    if (label.size() > 11) {
-        error = "the label \"" + label + "\" has " + std::to_string(label.size()) +
-                " characters; a volume label has at most 11";
-        return false;
-    }
-    for (unsigned char c : label) {
-        if (c < 0x20 || c > 0x7E) {
-            error = "a volume label holds printable characters only";
-            return false;
-        }
-    }
-    sfs::path file = sfs::path(folder) / zel::LABEL_FILE;
-    if (label.empty()) {
-        sfs::remove(file, ec);
-        if (ec) {
-            error = file.string() + ": cannot be removed: " + ec.message();
-            return false;
-        }
-        return true;
-    }
-    std::string temp = file.string() + ".tmp";
-    if (!writeFile(temp, label, error)) return false;
-    sfs::rename(temp, file, ec);
-    if (ec) {
-        sfs::remove(temp, ec);
-        error = file.string() + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
-int cmdLabel(const std::string& folder, const std::string& label) {
-    std::string error;
-    if (!writeLabel(folder, label, error)) return complain("label", error);
-    if (label.empty())
-        std::printf("%s: no volume label\n", absolutePath(folder).c_str());
-    else
-        std::printf("%s: volume label \"%s\"\n", absolutePath(folder).c_str(), label.c_str());
-    return 0;
-}
-
-namespace {
-
-std::optional<zel::MachineConfig> loadFor(const char* cmd, const std::string& machine) {
-    std::string error;
-    std::string folder = absolutePath(machine);
-    std::error_code ec;
-    if (!sfs::exists(sfs::path(folder) / zel::MACHINE_FILE, ec)) {
-        complain(cmd, "there is no machine in " + folder + " (no " + zel::MACHINE_FILE +
-                          "); make one with `zel new " + machine + "`");
-        return std::nullopt;
-    }
-    auto m = zel::loadMachine(folder, error);
-    if (!m) complain(cmd, error);
-    return m;
-}
-
-bool disketteDrive(const char* cmd, const zel::MachineConfig& m, const std::string& drive, int& d) {
-    auto idx = driveIndex(drive);
-    if (!idx) {
-        complain(cmd, "\"" + drive + "\" is not a drive (A: to Z:)");
-        return false;
-    }
-    d = *idx;
-    if (m.drives[d].kind != zel::DriveKind::Diskette) {
-        complain(cmd, "drive " + letterOf(d) + ": is not a diskette drive of " + m.folder);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool insertDiskette(const std::string& machine, int d, const std::string& folderIn, std::string& error) {
-    auto m = zel::loadMachine(absolutePath(machine), error);
-    if (!m) return false;
-    std::string folder = absolutePath(folderIn);
-    std::error_code ec;
-    if (!sfs::is_directory(folder, ec)) {
-        error = folder + " is not a folder (a diskette is a folder)";
+bool createMachine(const NewOptions& o, std::string& error, std::string& summary) {
+    zel::MachineConfig m;
+    m.folder = absolutePath(o.machine);
+    FreeBytes freeBytes{};
+    if (!takeSettings(o, m, error) || !takeDrives(o, m, freeBytes, error)) return false;
+    std::string messages = messageFileSource();
+    if (messages.empty()) {
+        error = "the system message file ZEL001.MSG is missing (looked in " + binDir() +
+                "/../share and the source tree); build the project first";
         return false;
     }
-    m->drives[d].diskette = folder;
-    bool known = false;
-    for (const std::string& disk : m->shelf) known = known || absolutePath(disk) == folder;
-    if (!known) m->shelf.push_back(folder);
-    return zel::saveMachine(*m, error);
-}
+    bool existed = false;
+    if (!checkFolder(m.folder, existed, error)) return false;
 
-int cmdInsert(const std::string& machine, const std::string& drive, const std::string& folder) {
-    auto m = loadFor("insert", machine);
-    if (!m) return 1;
-    int d = 0;
-    if (!disketteDrive("insert", *m, drive, d)) return 1;
-    std::string error;
-    if (!insertDiskette(machine, d, folder, error)) return complain("insert", error);
-    std::printf("drive %s: holds %s\n", letterOf(d).c_str(), absolutePath(folder).c_str());
-    return 0;
-}
-
-int cmdEject(const std::string& machine, const std::string& drive) {
-    auto m = loadFor("eject", machine);
-    if (!m) return 1;
-    int d = 0;
-    if (!disketteDrive("eject", *m, drive, d)) return 1;
-    m->drives[d].diskette.clear();
-    std::string error;
-    if (!zel::saveMachine(*m, error)) return complain("eject", error);
-    std::printf("drive %s: is empty\n", letterOf(d).c_str());
-    return 0;
+    // From here on a failure leaves the folder as it was found.
+    auto fail = [&](const std::string& what) {
+        error = what;
+        undoCreation(m.folder, existed);
+        return false;
+    };
+    std::string processor = commandProcessorSource();
+    std::string werr;
+    if (!makeFolders(m, messages, processor, werr)) return fail(werr);
+    setCapacities(m, freeBytes);
+    if (!zel::saveMachine(m, werr)) return fail(werr);
+    if (!zel::loadMachine(m.folder, werr)) return fail("the new machine file does not read back: " + werr);
+    summary = summaryOf(m, freeBytes, !processor.empty());
+    return true;
 }
 
 int cmdSet(const SetOptions& o) {
@@ -456,7 +325,7 @@ int cmdSet(const SetOptions& o) {
     std::string error;
     zel::MachineConfig changed;
     {
-        auto m = loadFor(cmd, o.machine);
+        auto m = loadMachineFor(cmd, o.machine);
         if (!m) return 1;
         changed = *m;
     }
@@ -487,53 +356,58 @@ int cmdSet(const SetOptions& o) {
     return 0;
 }
 
-namespace {
-
-// One folder's contents, depth first, in the order they were created.
-void printObjects(const zel::objects::Store& store, const std::string& location, int depth,
-                  std::set<std::string>& shown, std::set<ULONG>& printed) {
-    if (!shown.insert(location).second) return;  // a folder inside itself: shown once
-    for (const zel::objects::ObjectRecord& o : store.objects) {
-        if (o.location != location) continue;
-        printed.insert(o.handle);
-        std::printf("%*s%s (%s%s%s)", 2 * depth, "", zel::transcript::quote(o.title).c_str(), o.className.c_str(),
-                    o.objectId.empty() ? "" : " ", o.objectId.c_str());
-        if (!o.setup.empty()) std::printf(" %s", o.setup.c_str());
-        std::printf("\n");
-        if (!o.objectId.empty()) printObjects(store, o.objectId, depth + 1, shown, printed);
-    }
+Subcommand addNewCommand(CLI::App& app) {
+    auto o = std::make_shared<NewOptions>();
+    std::string description =
+        "Create a machine folder. Defaults: version 20, boot drive C, fixed drives C and D, diskette drive A (" +
+        std::string(geometry::DEFAULT_DISKETTE.inches) +
+        "), decimal \".\", screen 640x480. Any --fixed replaces the default fixed drives and any --diskette the "
+        "default diskette drive with exactly the ones given; the boot drive is always a fixed drive (added if the "
+        "--fixed list leaves it out). Fixed drive X lives in MACHINE/drives/X/; the boot drive gets an empty "
+        "CONFIG.SYS, \\ZEL\\HELP\\, \\ZEL\\INSTALL\\, the system message file \\ZEL\\SYSTEM\\ZEL001.MSG "
+        "and the command processor \\ZEL\\CMD.EXE, which runs command files (.CMD).";
+    CLI::App* c = app.add_subcommand("new", description);
+    c->add_option("MACHINE", o->machine, "The machine folder (new, or empty)")->required();
+    c->add_option("--version", o->version, "Major system version: 20 or 10")
+        ->check(CLI::IsMember({10, 20}))
+        ->capture_default_str();
+    c->add_option("--boot", o->boot, "Boot drive letter")->capture_default_str();
+    c->add_option("--fixed", o->fixed,
+                  "A fixed drive X; X=FREEBYTES gives it a capacity that leaves FREEBYTES free right after "
+                  "creation (repeatable)")
+        ->type_name("X[=FREEBYTES]");
+    std::string sizes = geometry::listed(geometry::eachRow([](const geometry::Diskette& g) {
+        return "X=" + std::to_string(g.size) + " (" + describe(g) +
+               (&g == &geometry::DEFAULT_DISKETTE ? ", the default" : "") + ")";
+    }));
+    std::string sizeNames = geometry::listed(
+        geometry::eachRow([](const geometry::Diskette& g) { return std::to_string(g.size); }), "|", "|");
+    c->add_option("--diskette", o->diskette, "A diskette drive X; " + sizes + " (repeatable)")
+        ->type_name("X[=" + sizeNames + "]");
+    c->add_option("--decimal", o->decimal, "The country's decimal separator (one character)")
+        ->capture_default_str();
+    c->add_option("--screen", o->screen, "Screen size WIDTHxHEIGHT")->capture_default_str();
+    return {c, [o] { return cmdNew(*o); }};
 }
 
-}  // namespace
-
-// The desktop as a tree: each object with its title (quoted), its class, its
-// object id and its setup string, folders' contents indented below them;
-// then the registered classes with their modules.
-int cmdDesktop(const std::string& machine) {
-    auto m = loadFor("desktop", machine);
-    if (!m) return 1;
-    std::string error;
-    auto store = zel::objects::readStore(*m, error);
-    if (!store) return complain("desktop", error);
-    std::printf("Desktop of %s\n", m->folder.c_str());
-    std::set<std::string> shown;
-    std::set<ULONG> printed;
-    printObjects(*store, DK_DESKTOP_ID, 1, shown, printed);
-    if (store->objects.empty()) std::printf("  (empty)\n");
-    bool header = false;
-    for (const zel::objects::ObjectRecord& o : store->objects) {
-        if (printed.count(o.handle)) continue;
-        if (!header) std::printf("Not on the desktop (their folder is missing):\n");
-        header = true;
-        std::printf("  %s (%s) in %s\n", zel::transcript::quote(o.title).c_str(), o.className.c_str(),
-                    o.location.c_str());
-    }
-    if (!store->classes.empty()) {
-        std::printf("Registered classes:\n");
-        for (const zel::objects::ClassRecord& c : store->classes)
-            std::printf("  %s %s\n", c.name.c_str(), c.module.c_str());
-    }
-    return 0;
+Subcommand addSetCommand(CLI::App& app) {
+    auto o = std::make_shared<SetOptions>();
+    CLI::App* c = app.add_subcommand(
+        "set",
+        "Change settings of a machine: zel set MACHINE --version 10|20 [--decimal C] [--screen WxH]. The settings "
+        "not given stay as they are; at least one must be given. The values are checked as zel new checks them.");
+    c->add_option("MACHINE", o->machine, "The machine folder")->required();
+    CLI::Option* version =
+        c->add_option("--version", o->version, "Major system version: 20 or 10")->check(CLI::IsMember({10, 20}));
+    CLI::Option* decimal =
+        c->add_option("--decimal", o->decimal, "The country's decimal separator (one character)");
+    CLI::Option* screen = c->add_option("--screen", o->screen, "Screen size WIDTHxHEIGHT");
+    return {c, [o, version, decimal, screen] {
+                o->hasVersion = version->count() > 0;
+                o->hasDecimal = decimal->count() > 0;
+                o->hasScreen = screen->count() > 0;
+                return cmdSet(*o);
+            }};
 }
 
 }  // namespace zeltool

@@ -1,9 +1,19 @@
 // zel run: starts a ZEL program on a machine and waits for it and for
 // everything it started.
+//
+// The steps: the machine is attached (as the program will find it), the
+// program's ZEL path is resolved to its host file (a command file to the
+// command processor that runs it), the display mode chosen, the program
+// started with the machine in its environment, and then every descendant
+// waited for, since `zel run` becomes their subreaper.
 #include "commands.h"
 
 #include "control/machine.h"
 #include "control/paths.h"
+
+#include <zel/dos.h>
+
+#include <CLI/CLI.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 extern char** environ;
 
@@ -24,15 +35,14 @@ namespace sfs = std::filesystem;
 namespace zeltool {
 namespace {
 
+constexpr const char* CMD = "run";
+
 volatile sig_atomic_t startedChild = 0;
 
 void forward(int sig) {
     if (startedChild > 0) ::kill(startedChild, sig);
 }
 
-// What the started program finds in its environment: ours, less every
-// ZEL_ variable this run sets (a stale script or transcript from the
-// caller's shell must not reach it).
 // A host display the SDL front end can open: an X or Wayland display, or a
 // video driver named explicitly (SDL_VIDEODRIVER=offscreen, say).
 bool hostDisplay() {
@@ -43,13 +53,16 @@ bool hostDisplay() {
     return false;
 }
 
-// ZEL_COMMAND_PROCESSOR is the processor for command files on machines
-// without \ZEL\CMD.EXE (DosExecPgm reads it): the one beside zel, when
-// there is one; otherwise the caller's, if any.
+// What the started program finds in its environment: ours, less every
+// ZEL_ variable this run sets (a stale script or transcript from the
+// caller's shell must not reach it). ZEL_COMMAND_PROCESSOR is the processor
+// for command files on machines without \ZEL\CMD.EXE (DosExecPgm reads it):
+// the one beside zel, when there is one; otherwise the caller's, if any.
 std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, const char* mode) {
     std::vector<std::string> env;
     std::string processor = commandProcessorSource();
-    std::vector<std::string> ours{"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY=", "ZEL_ARGSTRING="};
+    std::vector<std::string> ours{
+        "ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY=", "ZEL_ARGSTRING="};
     if (!processor.empty()) ours.push_back("ZEL_COMMAND_PROCESSOR=");
     for (char** e = environ; e && *e; ++e) {
         bool drop = false;
@@ -71,104 +84,112 @@ std::vector<char*> cStrings(std::vector<std::string>& v) {
     return out;
 }
 
-}  // namespace
+// ----- the steps of cmdRun; each returns 0 to go on, or the run's exit code -----
 
-int cmdRun(const RunOptions& o) {
-    const char* cmd = "run";
-    std::string folder = absolutePath(o.machine);
-    std::error_code ec;
-    if (!sfs::exists(sfs::path(folder) / zel::MACHINE_FILE, ec)) {
-        complain(cmd, "there is no machine in " + folder + " (no " + zel::MACHINE_FILE +
-                          "); make one with `zel new " + o.machine + "`");
-        return RUN_MACHINE_UNUSABLE;
-    }
+// Attaches the machine of the folder to this process, as the program will
+// find it, and checks that the script is there.
+int attach(const RunOptions& o, const std::string& folder) {
+    if (!machineIsThere(CMD, o.machine)) return RUN_MACHINE_UNUSABLE;
     std::string error;
     if (!zel::attachMachine(folder, error)) {
-        complain(cmd, error);
+        complain(CMD, error);
         return RUN_MACHINE_UNUSABLE;
     }
+    std::error_code ec;
     if (!o.script.empty() && !sfs::is_regular_file(absolutePath(o.script), ec)) {
-        complain(cmd, "there is no script file " + absolutePath(o.script));
+        complain(CMD, "there is no script file " + absolutePath(o.script));
         return RUN_MACHINE_UNUSABLE;
     }
+    return 0;
+}
 
-    // The program's host file, found as the machine finds any ZEL path.
+// What is started: a host program file and its arguments.
+struct Start {
+    std::string hostFile;
+    std::vector<std::string> argv;
+};
+
+// A command file runs under the command processor: the machine's own
+// \ZEL\CMD.EXE, else the one beside zel. It gets the command file's path as
+// its first argument.
+int commandProcessorFor(const RunOptions& o, const zel::paths::Resolved& file, Start& start) {
+    zel::MachineConfig m = zel::currentMachine();
+    std::string onDrive = std::string(1, m.boot) + ":\\ZEL\\CMD.EXE";
+    zel::paths::Resolved p = zel::paths::resolve(m, onDrive);
+    if (p.error == NO_ERROR && p.exists && !p.isDir && ::access(p.hostPath.c_str(), X_OK) == 0) {
+        start = {p.hostPath, {p.zelPath, file.zelPath}};
+        return 0;
+    }
+    if (!commandProcessorSource().empty()) {
+        start = {commandProcessorSource(), {"CMD.EXE", file.zelPath}};
+        return 0;
+    }
+    complain(CMD, o.program + " is a command file, and there is no command processor to run it: " + onDrive +
+                      " is missing and " + binDir() + "/cmd is not built");
+    return RUN_NOT_FOUND;
+}
+
+// The program's host file, found as the machine finds any ZEL path.
+int findProgram(const RunOptions& o, Start& start) {
     zel::paths::Resolved r = zel::paths::resolve(o.program);
-    std::string drive = r.drive >= 0 ? std::string(1, static_cast<char>('A' + r.drive)) + ":" : "its drive";
+    std::string drive = r.drive >= 0 ? letterOf(r.drive) + ":" : "its drive";
     switch (r.error) {
-        case 0: break;
-        case 15:  // ERROR_INVALID_DRIVE
-            complain(cmd, o.program + ": the machine has no drive " + drive);
+        case NO_ERROR: break;
+        case ERROR_INVALID_DRIVE:
+            complain(CMD, o.program + ": the machine has no drive " + drive);
             return RUN_NOT_FOUND;
-        case 21:  // ERROR_NOT_READY
-            complain(cmd, o.program + ": drive " + drive + " is empty (insert a diskette with `zel insert`)");
+        case ERROR_NOT_READY:
+            complain(CMD, o.program + ": drive " + drive + " is empty (insert a diskette with `zel insert`)");
             return RUN_NOT_FOUND;
-        case 3:  // ERROR_PATH_NOT_FOUND
-            complain(cmd, o.program + ": no such folder on drive " + drive);
+        case ERROR_PATH_NOT_FOUND:
+            complain(CMD, o.program + ": no such folder on drive " + drive);
             return RUN_NOT_FOUND;
         default:
-            complain(cmd, o.program + ": not a usable path (error " + std::to_string(r.error) + ")");
+            complain(CMD, o.program + ": not a usable path (error " + std::to_string(r.error) + ")");
             return RUN_NOT_FOUND;
     }
     if (!r.exists) {
-        complain(cmd, o.program + ": no such program on drive " + drive);
+        complain(CMD, o.program + ": no such program on drive " + drive);
         return RUN_NOT_FOUND;
     }
     if (r.isDir) {
-        complain(cmd, o.program + " is a folder, not a program");
+        complain(CMD, o.program + " is a folder, not a program");
         return RUN_CANNOT_START;
     }
-    // A command file runs under the command processor: the machine's own
-    // \ZEL\CMD.EXE, else the one beside zel. It gets the command file's
-    // path as its first argument.
-    std::string hostFile = r.hostPath;
-    std::vector<std::string> argv{o.program};
-    if (isCommandFile(r.zelPath)) {
-        zel::MachineConfig m = zel::currentMachine();
-        std::string onDrive = std::string(1, m.boot) + ":\\ZEL\\CMD.EXE";
-        zel::paths::Resolved p = zel::paths::resolve(m, onDrive);
-        if (p.error == 0 && p.exists && !p.isDir && ::access(p.hostPath.c_str(), X_OK) == 0) {
-            hostFile = p.hostPath;
-            argv = {p.zelPath, r.zelPath};
-        } else if (!commandProcessorSource().empty()) {
-            hostFile = commandProcessorSource();
-            argv = {"CMD.EXE", r.zelPath};
-        } else {
-            complain(cmd, o.program + " is a command file, and there is no command processor to run it: " + onDrive +
-                              " is missing and " + binDir() + "/cmd is not built");
-            return RUN_NOT_FOUND;
-        }
-    } else if (::access(r.hostPath.c_str(), X_OK) != 0) {
-        complain(cmd, o.program + " (" + r.hostPath + ") is not a program file: it cannot be run");
+    if (isCommandFile(r.zelPath)) return commandProcessorFor(o, r, start);
+    if (::access(r.hostPath.c_str(), X_OK) != 0) {
+        complain(CMD, o.program + " (" + r.hostPath + ") is not a program file: it cannot be run");
         return RUN_CANNOT_START;
     }
+    start = {r.hostPath, {o.program}};
+    return 0;
+}
 
-    // A window when there is a display and --headless is not given. Without
-    // a display only a script can drive a program's windows: the program is
-    // told so (ZEL_DISPLAY=none) and the window system refuses to start in
-    // it, with a message and code 126. A program without windows (the
-    // transfer utility, say) runs as it would headless.
+// A window when there is a display and --headless is not given. Without a
+// display only a script can drive a program's windows: the program is told
+// so (ZEL_DISPLAY=none) and the window system refuses to start in it, with
+// a message and code 126. A program without windows (the transfer utility,
+// say) runs as it would headless.
+const char* displayMode(const RunOptions& o) {
     bool display = !o.headless && hostDisplay();
-    const char* mode = display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
-    argv.insert(argv.end(), o.args.begin(), o.args.end());
-    std::vector<std::string> env = childEnvironment(o, folder, mode);
-    std::vector<char*> cargv = cStrings(argv);
+    return display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
+}
+
+// Starts the program; a program that cannot be executed is reported here,
+// through a pipe that the child's exec closes, so that its errno reaches us.
+int startProgram(const RunOptions& o, Start& start, std::vector<std::string>& env, pid_t& child) {
+    std::vector<char*> cargv = cStrings(start.argv);
     std::vector<char*> cenv = cStrings(env);
-
-    // Orphaned descendants come to us, so "every program it started has
-    // ended" is something we can wait for.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        complain(cmd, std::string("cannot make a pipe: ") + std::strerror(errno));
+        complain(CMD, std::string("cannot make a pipe: ") + std::strerror(errno));
         return RUN_CANNOT_START;
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t child = ::fork();
+    child = ::fork();
     if (child < 0) {
-        complain(cmd, std::string("cannot start a process: ") + std::strerror(errno));
+        complain(CMD, std::string("cannot start a process: ") + std::strerror(errno));
         ::close(report[0]);
         ::close(report[1]);
         return RUN_CANNOT_START;
@@ -178,11 +199,11 @@ int cmdRun(const RunOptions& o) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(hostFile.c_str(), cargv.data(), cenv.data());
+        ::execve(start.hostFile.c_str(), cargv.data(), cenv.data());
         int e = errno;
         ssize_t ignored = ::write(report[1], &e, sizeof e);
         (void)ignored;
-        ::_exit(127);
+        ::_exit(RUN_NOT_FOUND);  // as a shell ends when it cannot run a program
     }
     ::close(report[1]);
     int execErrno = 0;
@@ -195,14 +216,19 @@ int cmdRun(const RunOptions& o) {
         int status;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        complain(cmd, o.program + " (" + hostFile + ") cannot be started: " + std::strerror(execErrno));
+        complain(CMD, o.program + " (" + start.hostFile + ") cannot be started: " + std::strerror(execErrno));
         return RUN_CANNOT_START;
     }
+    return 0;
+}
 
-    // The terminal sends SIGINT and SIGQUIT to the program itself; a TERM or
-    // HUP sent to us is passed on to it. We wait either way.
+// Waits until every descendant has ended; the started program's exit code.
+// The terminal sends SIGINT and SIGQUIT to the program itself; a TERM or HUP
+// sent to us is passed on to it. We wait either way.
+int waitForEveryone(const RunOptions& o, pid_t child) {
     startedChild = child;
-    struct sigaction fwd {}, ign{}, oldTerm{}, oldHup{}, oldInt{}, oldQuit{};
+    struct sigaction fwd {
+    }, ign{}, oldTerm{}, oldHup{}, oldInt{}, oldQuit{};
     fwd.sa_handler = forward;
     sigemptyset(&fwd.sa_mask);
     ign.sa_handler = SIG_IGN;
@@ -225,7 +251,7 @@ int cmdRun(const RunOptions& o) {
         if (WIFEXITED(status)) {
             code = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {
-            code = 128 + WTERMSIG(status);
+            code = RUN_SIGNALLED + WTERMSIG(status);
             std::fprintf(stderr, "zel run: %s ended by signal %d (%s)\n", o.program.c_str(), WTERMSIG(status),
                          strsignal(WTERMSIG(status)));
         }
@@ -236,6 +262,46 @@ int cmdRun(const RunOptions& o) {
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
     return code;
+}
+
+}  // namespace
+
+int cmdRun(const RunOptions& o) {
+    std::string folder = absolutePath(o.machine);
+    if (int code = attach(o, folder)) return code;
+    Start start;
+    if (int code = findProgram(o, start)) return code;
+    start.argv.insert(start.argv.end(), o.args.begin(), o.args.end());
+    std::vector<std::string> env = childEnvironment(o, folder, displayMode(o));
+
+    // Orphaned descendants come to us, so "every program it started has
+    // ended" is something we can wait for.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    pid_t child = 0;
+    if (int code = startProgram(o, start, env, child)) return code;
+    return waitForEveryone(o, child);
+}
+
+Subcommand addRunCommand(CLI::App& app) {
+    auto o = std::make_shared<RunOptions>();
+    std::string codes = std::to_string(RUN_SIGNALLED) + " + signal when a signal ended it; " +
+                        std::to_string(RUN_MACHINE_UNUSABLE) + " machine unusable, " +
+                        std::to_string(RUN_CANNOT_START) + " cannot start, " + std::to_string(RUN_NOT_FOUND) +
+                        " not found";
+    std::string description =
+        "Run a ZEL program on the machine: zel run MACHINE [options] -- 'A:\\PROG.EXE' [ARGS...]. A command file "
+        "(a name ending in .CMD) runs under the command processor: the boot drive's \\ZEL\\CMD.EXE, or on a "
+        "machine without one the cmd program beside zel. Returns when every program it started has ended, with "
+        "the started program's exit code (" +
+        codes + ").";
+    CLI::App* c = app.add_subcommand("run", description);
+    c->add_option("MACHINE", o->machine, "The machine folder")->required();
+    c->add_flag("--headless", o->headless, "No window: ZEL_DISPLAY=headless (sdl otherwise)");
+    c->add_option("--script", o->script, "A robot script that drives the program");
+    c->add_option("--transcript", o->transcript, "Append the run's events to this file");
+    c->add_option("PROGRAM", o->program, "The program's ZEL path, e.g. 'A:\\CASTOR32.EXE'")->required();
+    c->add_option("ARGS", o->args, "The program's arguments");
+    return {c, [o] { return cmdRun(*o); }};
 }
 
 }  // namespace zeltool

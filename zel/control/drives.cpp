@@ -2,6 +2,8 @@
 // parameters, hard errors, and the space accounting of capacity drives.
 #include "control/drives.h"
 
+#include "control/confinement.h"
+#include "control/geometry.h"
 #include "control/handles.h"
 #include "control/threads.h"
 #include "control/transcript.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace zel::drives {
 namespace {
@@ -26,9 +29,12 @@ std::atomic<bool> hardErrors{true};
 std::mutex usageLock;
 std::map<std::string, uint64_t> usage;  // root folder -> used bytes
 
+// A change counts on the drive only when its host path was made for the
+// drive's current root: below it as written (the file may not exist yet, so
+// no link is followed; paths::resolve built it from the root's own
+// spelling), and never the root itself, which takes no room.
 bool under(const std::string& path, const std::string& root) {
-    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path[root.size()] == '/';
+    return confinement::placeOf(path, root) == confinement::Place::Below;
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ uint64_t capacityOf(const MachineConfig& m, int d) {
     if (d < 0 || d >= 26) return 0;
     const DriveConfig& dc = m.drives[d];
     if (dc.kind == DriveKind::Fixed) return dc.capacity;
-    if (dc.kind == DriveKind::Diskette) return dc.disketteSize == 525 ? DISKETTE_525_BYTES : DISKETTE_35_BYTES;
+    if (dc.kind == DriveKind::Diskette) return geometry::ofSize(dc.disketteSize).dataBytes();
     return 0;
 }
 
@@ -86,7 +92,22 @@ void forgetUsage() {
     usage.clear();
 }
 
-bool hardErrorsEnabled() { return hardErrors.load(); }
+Reservation::Reservation(const MachineConfig& m, int d, std::string hostPath)
+    : machine_(m), drive_(d), hostPath_(std::move(hostPath)) {}
+
+Reservation::~Reservation() { release(machine_, drive_, hostPath_, held_); }
+
+APIRET Reservation::take(uint64_t bytes) {
+    // Asked even for nothing: the first question walks the drive, before
+    // the change is made.
+    if (APIRET rc = reserve(machine_, drive_, hostPath_, bytes)) return rc;
+    held_ += bytes;
+    return NO_ERROR;
+}
+
+void Reservation::keepPart(uint64_t bytes) { held_ -= bytes < held_ ? bytes : held_; }
+
+void Reservation::giveBack(uint64_t bytes) { release(machine_, drive_, hostPath_, bytes); }
 
 APIRET notReady(int d) {
     if (hardErrors.load() && d >= 0 && d < 26) {
@@ -111,6 +132,12 @@ APIRET driveOf(const MachineConfig& m, ULONG disknum, int& d, std::string& root)
     return NO_ERROR;
 }
 
+// A volume label holds at most 11 characters; a longer label file is cut.
+constexpr size_t MAX_LABEL_CHARS = 11;
+// The 32-bit FNV-1a hash.
+constexpr uint32_t FNV_OFFSET_BASIS = 2166136261u;
+constexpr uint32_t FNV_PRIME = 16777619u;
+
 std::string readLabel(const std::string& root) {
     std::string label;
     FILE* f = std::fopen((root + "/" + LABEL_FILE).c_str(), "re");
@@ -119,17 +146,17 @@ std::string readLabel(const std::string& root) {
     size_t n = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     for (size_t i = 0; i < n && buf[i] != '\n' && buf[i] != '\r' && buf[i] != '\0'; ++i) label += buf[i];
-    if (label.size() > 11) label.resize(11);
+    if (label.size() > MAX_LABEL_CHARS) label.resize(MAX_LABEL_CHARS);
     return label;
 }
 
 ULONG serialOf(const std::string& label, const std::string& root) {
     // FNV-1a over the label and the folder: stable for one diskette, and
     // different for two diskettes that carry the same label.
-    uint32_t h = 2166136261u;
+    uint32_t h = FNV_OFFSET_BASIS;
     auto mix = [&h](unsigned char c) {
         h ^= c;
-        h *= 16777619u;
+        h *= FNV_PRIME;
     };
     for (unsigned char c : label) mix(c);
     mix(0);
@@ -155,29 +182,26 @@ void fillAlloc(FSALLOCATE& a, uint64_t total, uint64_t avail, ULONG unitBytes) {
 void fillParams(const MachineConfig& m, int d, BIOSPARAMETERBLOCK& b) {
     std::memset(&b, 0, sizeof b);
     const DriveConfig& dc = m.drives[d];
-    b.usBytesPerSector = 512;
-    b.usReservedSectors = 1;
-    b.cFATs = 2;
-    b.cHeads = 2;
-    if (dc.kind == DriveKind::Diskette && dc.disketteSize == 525) {
-        b.bSectorsPerCluster = 1;
-        b.cRootEntries = 224;
-        b.cSectors = 2400;
-        b.bMedia = 0xF9;
-        b.usSectorsPerFAT = 7;
-        b.usSectorsPerTrack = 15;
-        b.cCylinders = 80;
-        b.bDeviceType = DEVTYPE_96TPI;
-    } else if (dc.kind == DriveKind::Diskette) {
-        b.bSectorsPerCluster = 1;
-        b.cRootEntries = 224;
-        b.cSectors = 2880;
-        b.bMedia = 0xF0;
-        b.usSectorsPerFAT = 9;
-        b.usSectorsPerTrack = 18;
-        b.cCylinders = 80;
-        b.bDeviceType = DEVTYPE_35_144;
+    if (dc.kind == DriveKind::Diskette) {
+        // A diskette drive answers with its size's row of the table, whether
+        // or not a diskette is in it.
+        const geometry::Diskette& g = geometry::ofSize(dc.disketteSize);
+        b.usBytesPerSector = g.bytesPerSector;
+        b.bSectorsPerCluster = g.sectorsPerCluster;
+        b.usReservedSectors = g.reservedSectors;
+        b.cFATs = g.fats;
+        b.cRootEntries = g.rootEntries;
+        b.cSectors = static_cast<USHORT>(g.sectors());
+        b.bMedia = g.media;
+        b.usSectorsPerFAT = g.sectorsPerFat;
+        b.usSectorsPerTrack = g.sectorsPerTrack;
+        b.cHeads = g.heads;
+        b.cCylinders = g.cylinders;
+        b.bDeviceType = g.deviceType;
     } else {
+        b.usBytesPerSector = 512;
+        b.usReservedSectors = 1;
+        b.cFATs = 2;
         uint64_t bytes = dc.capacity;
         struct statvfs vfs;
         if (bytes == 0 && ::statvfs(dc.folder.c_str(), &vfs) == 0)

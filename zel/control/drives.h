@@ -19,10 +19,8 @@
 
 namespace zel::drives {
 
-inline constexpr uint64_t DISKETTE_35_BYTES = 1457664;   // 2847 usable sectors of 512
-inline constexpr uint64_t DISKETTE_525_BYTES = 1213952;  // 2371 usable sectors of 512
-
-// Total bytes drive d may hold; 0 when it has no capacity (the host's free
+// Total bytes drive d may hold (a diskette: its size's capacity in the
+// table of control/geometry.h); 0 when it has no capacity (the host's free
 // space counts then).
 uint64_t capacityOf(const MachineConfig& m, int d);
 
@@ -40,8 +38,39 @@ void release(const MachineConfig& m, int d, const std::string& hostPath, uint64_
 // Forgets every walked figure (a new machine was attached).
 void forgetUsage();
 
-// DosError's flag for this process.
-bool hardErrorsEnabled();
+// The room one change takes on drive d, given back unless the change is
+// kept. Every error exit of the change then gives it back by returning:
+//
+//   drives::Reservation room(m, d, hostPath);
+//   if (APIRET rc = room.take(growth)) return rc;   // nothing taken then
+//   if (... fails ...) return error;                // the guard gives it back
+//   room.keep();                                    // the change is made
+//
+// keepPart(n) keeps n of the bytes at once, for a part of the change that
+// stays made whatever happens later (a file a tree copy has replaced: a
+// failure afterwards cannot bring the old one back). giveBack(n) gives back
+// bytes the change freed (a file it made smaller) at once. The machine
+// configuration must outlive the guard.
+class Reservation {
+public:
+    Reservation(const MachineConfig& m, int d, std::string hostPath);
+    ~Reservation();
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    // reserve() of `bytes` more; 0 or ERROR_DISK_FULL.
+    APIRET take(uint64_t bytes);
+    void keepPart(uint64_t bytes);
+    void keep() { held_ = 0; }
+    void giveBack(uint64_t bytes);
+
+private:
+    const MachineConfig& machine_;
+    int drive_;
+    std::string hostPath_;
+    uint64_t held_ = 0;  // taken and not yet kept: given back at the end
+};
+
 // Reports ERROR_NOT_READY on drive d: while hard errors are enabled the
 // transcript receives "harderror X: 21". Returns ERROR_NOT_READY.
 APIRET notReady(int d);

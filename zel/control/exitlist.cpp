@@ -33,7 +33,6 @@ struct State {
     std::mutex lock;
     std::vector<Routine> list;
     uint64_t seq = 0;
-    std::vector<void (*)()> hooks;
     // Set once the process is ending; only the ending thread touches these.
     bool ending = false;
     TID endingThread = 0;
@@ -53,12 +52,6 @@ bool onEndingThread(State& st) {
 }
 
 [[noreturn]] void finish(State& st) {
-    std::vector<void (*)()> hooks;
-    {
-        std::lock_guard<std::mutex> g(st.lock);
-        hooks.swap(st.hooks);  // each hook runs once, even if it ends the process again
-    }
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     transcript::line("exit " + std::to_string(st.code));
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,12 +99,6 @@ void endProcess(ULONG code) {
         // remaining routines still run.
     }
     runRemaining(st);
-}
-
-void atProcessEnd(void (*hook)()) {
-    State& st = state();
-    std::lock_guard<std::mutex> g(st.lock);
-    st.hooks.push_back(hook);
 }
 
 }  // namespace zel::exitlist

@@ -4,6 +4,7 @@
 // Read-only files are the host files without the owner's write bit. The mode
 // bits are checked here rather than left to the host, so a ZEL program sees
 // the same answers whoever runs it (root included).
+#include "control/confinement.h"
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/handles.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,6 +103,13 @@ APIRET openDevice(const char* name, PHFILE phf, PULONG pulAction) {
     return NO_ERROR;
 }
 
+// DosOpen's open mode holds the access in its low three bits; its open
+// flags hold the action for a file that exists in their low four bits, the
+// one for a file that does not in the next four, and nothing above them.
+constexpr ULONG ACCESS_BITS = 0x0007;
+constexpr ULONG IF_EXISTS_BITS = 0x000F;
+constexpr ULONG IF_NEW_BITS = 0x00F0;
+
 int hostAccess(ULONG access) {
     switch (access) {
         case OPEN_ACCESS_WRITEONLY: return O_WRONLY;
@@ -142,36 +149,32 @@ int copyData(int in, int out) {
     }
 }
 
+// The copy's name while it is written: beside the target, so the rename is
+// within one folder, and hidden, as the host's dot files are.
+constexpr const char* COPY_TEMP_NAME = ".zel-copy.XXXXXX";
+
 // Writes a copy of source into a new file beside target and renames it over
 // target, so a failed copy never leaves a half-written target behind. The
 // copy keeps the source's mode bits (the run bit included) and times.
 APIRET copyFileTo(const std::string& source, const std::string& target) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fs::fromErrno(errno);
+    fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return fs::fromErrno(errno);
     struct stat st;
-    if (::fstat(in, &st) != 0) {
-        int err = errno;
-        ::close(in);
-        return fs::fromErrno(err);
-    }
-    std::string temp = dirName(target) + "/.zel-copy.XXXXXX";
+    if (::fstat(in.get(), &st) != 0) return fs::fromErrno(errno);
+    std::string temp = dirName(target) + "/" + COPY_TEMP_NAME;
     std::vector<char> tmpl(temp.begin(), temp.end());
     tmpl.push_back('\0');
     paths::FolderChange change(target);
-    int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return fs::fromErrno(err);
-    }
-    int err = copyData(in, out);
-    if (!err && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+    fs::Fd out(::mkostemp(tmpl.data(), O_CLOEXEC));
+    if (!out) return fs::fromErrno(errno);
+    int err = copyData(in.get(), out.get());
+    if (!err && ::fchmod(out.get(), st.st_mode & 07777) != 0) err = errno;
     if (!err) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
+        ::futimens(out.get(), times);
     }
-    if (::close(out) != 0 && !err) err = errno;
-    ::close(in);
+    if (int closed = out.close(); closed && !err) err = closed;
+    in.reset();
     if (!err && ::rename(tmpl.data(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmpl.data());
@@ -182,38 +185,16 @@ APIRET copyFileTo(const std::string& source, const std::string& target) {
 }
 
 APIRET appendFileTo(const std::string& source, const std::string& target, off_t oldSize) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fs::fromErrno(errno);
-    int out = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return fs::fromErrno(err);
-    }
-    int err = copyData(in, out);
+    fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return fs::fromErrno(errno);
+    fs::Fd out(::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!out) return fs::fromErrno(errno);
+    int err = copyData(in.get(), out.get());
     if (err) {
         // Nothing of a failed append stays.
-        if (::ftruncate(out, oldSize) != 0) {}
+        if (::ftruncate(out.get(), oldSize) != 0) {}
     }
-    ::close(out);
-    ::close(in);
     return fs::fromErrno(err);
-}
-
-std::string realPathOf(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    if (!r) return "";
-    std::string out = r;
-    std::free(r);
-    return out;
-}
-
-bool insideReal(const std::string& real, const std::string& rootReal) {
-    if (real.empty()) return false;
-    if (real == rootReal) return true;
-    if (rootReal == "/") return true;
-    return real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
-           real[rootReal.size()] == '/';
 }
 
 struct TreeItem {
@@ -224,9 +205,9 @@ struct TreeItem {
 };
 
 // Lists a source tree, folders before their contents, sorted like a listing.
-// A link that leads outside the source drive, a dangling link, the label
-// file at the drive's root and a folder that would repeat an enclosing one
-// (a link loop) are left out.
+// What the drive's confinement hides is left out (confinement.h), and so is
+// a folder that would repeat an enclosing one of the walk (a link back up)
+// and anything but files and folders.
 void listTree(const std::string& dir, const std::string& rel, const std::string& rootReal, bool atDriveRoot,
               std::set<std::pair<dev_t, ino_t>>& ancestors, std::vector<TreeItem>& out) {
     std::vector<std::string> names;
@@ -234,19 +215,15 @@ void listTree(const std::string& dir, const std::string& rel, const std::string&
         while (dirent* e = ::readdir(dp)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            if (atDriveRoot && fs::sameName(n, LABEL_FILE)) continue;
             names.emplace_back(n);
         }
         ::closedir(dp);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return fs::nameLess(a, b); });
     for (const std::string& n : names) {
-        std::string host = dir + "/" + n;
         struct stat st;
-        if (::lstat(host.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            if (!insideReal(realPathOf(host), rootReal) || ::stat(host.c_str(), &st) != 0) continue;
-        }
+        if (confinement::sightOf(dir, n, atDriveRoot, rootReal, st) != confinement::Sight::Visible) continue;
+        std::string host = dir + "/" + n;
         TreeItem item;
         item.rel = rel.empty() ? n : rel + "\\" + n;
         item.source = host;
@@ -265,16 +242,43 @@ void listTree(const std::string& dir, const std::string& rel, const std::string&
     }
 }
 
+// What a tree copy has made so far (folders and new files, not the files it
+// replaced): removed again, the newest first, unless the copy completes.
+class MadeSoFar {
+public:
+    MadeSoFar() = default;
+    MadeSoFar(const MadeSoFar&) = delete;
+    MadeSoFar& operator=(const MadeSoFar&) = delete;
+    ~MadeSoFar() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            paths::FolderChange change(it->hostPath);
+            if ((it->isDir ? ::rmdir(it->hostPath.c_str()) : ::unlink(it->hostPath.c_str())) == 0)
+                change.commit(false);
+        }
+    }
+    void add(std::string hostPath, bool isDir) { made_.push_back({std::move(hostPath), isDir}); }
+    // The copy is complete: everything stays.
+    void keep() { made_.clear(); }
+
+private:
+    struct Entry {
+        std::string hostPath;
+        bool isDir;
+    };
+    std::vector<Entry> made_;
+};
+
 APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option) {
     if (rt.reserved || (rt.exists && !rt.isDir)) return ERROR_ACCESS_DENIED;
-    std::string srcReal = realPathOf(rs.hostPath), tgtReal = rt.exists ? realPathOf(rt.hostPath) : "";
+    std::string srcReal = confinement::realPath(rs.hostPath);
+    std::string tgtReal = rt.exists ? confinement::realPath(rt.hostPath) : "";
     if (!tgtReal.empty() && tgtReal == srcReal) return ERROR_SHARING_VIOLATION;
 
     std::vector<TreeItem> items;
     std::set<std::pair<dev_t, ino_t>> ancestors;
     struct stat st;
     if (::stat(rs.hostPath.c_str(), &st) == 0) ancestors.insert({st.st_dev, st.st_ino});
-    listTree(rs.hostPath, "", realPathOf(rs.root), rs.hostPath == rs.root, ancestors, items);
+    listTree(rs.hostPath, "", confinement::realPath(rs.root), rs.hostPath == rs.root, ancestors, items);
 
     // Check everything before anything is written: an existing target needs
     // DCPY_EXISTING, a file cannot replace a folder nor a folder a file, and
@@ -302,45 +306,40 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
         if (item.size > old) growth += item.size - old;
         else freed += old - item.size;
     }
-    std::string probe = rt.exists ? rt.hostPath + "/x" : rt.hostPath;
-    if (APIRET rc = drives::reserve(m, rt.drive, probe, growth)) return rc;
-
-    // Made so far, undone when a later step fails.
-    std::vector<std::pair<std::string, bool>> made;  // host path, is folder
-    uint64_t kept = 0;                                // growth of files that were replaced
-    auto undo = [&](APIRET rc) {
-        for (auto it = made.rbegin(); it != made.rend(); ++it) {
-            paths::FolderChange change(it->first);
-            if ((it->second ? ::rmdir(it->first.c_str()) : ::unlink(it->first.c_str())) == 0) change.commit(false);
-        }
-        drives::release(m, rt.drive, probe, growth > kept ? growth - kept : 0);
-        return rc;
-    };
+    // The room is taken for what goes inside the target folder: an existing
+    // target may be the drive's root, which itself takes none.
+    std::string inside = rt.exists ? rt.hostPath + "/x" : rt.hostPath;
+    drives::Reservation room(m, rt.drive, inside);
+    if (APIRET rc = room.take(growth)) return rc;
+    // After the room: on a failure what was made goes first, then the room.
+    MadeSoFar made;
     if (!rt.exists) {
         paths::FolderChange change(rt.hostPath);
-        if (::mkdir(rt.hostPath.c_str(), 0777) != 0) return undo(fs::fromErrno(errno));
+        if (::mkdir(rt.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
         change.commit(true);
-        made.emplace_back(rt.hostPath, true);
+        made.add(rt.hostPath, true);
     }
     for (const TreeItem& item : items) {
         paths::Resolved t = paths::resolve(m, rt.zelPath + "\\" + item.rel);
-        if (t.error) return undo(t.error);
+        if (t.error) return t.error;
         if (item.isDir) {
             if (t.exists) continue;
             paths::FolderChange change(t.hostPath);
-            if (::mkdir(t.hostPath.c_str(), 0777) != 0) return undo(fs::fromErrno(errno));
+            if (::mkdir(t.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
             change.commit(true);
-            made.emplace_back(t.hostPath, true);
+            made.add(t.hostPath, true);
             continue;
         }
         uint64_t old = 0;
         struct stat ts;
         if (t.exists && ::stat(t.hostPath.c_str(), &ts) == 0) old = static_cast<uint64_t>(ts.st_size);
-        if (APIRET rc = copyFileTo(item.source, t.hostPath)) return undo(rc);
-        if (t.exists) kept += item.size > old ? item.size - old : 0;
-        else made.emplace_back(t.hostPath, false);
+        if (APIRET rc = copyFileTo(item.source, t.hostPath)) return rc;
+        if (t.exists) room.keepPart(item.size > old ? item.size - old : 0);
+        else made.add(t.hostPath, false);
     }
-    drives::release(m, rt.drive, probe, freed);
+    made.keep();
+    room.keep();
+    room.giveBack(freed);
     return NO_ERROR;
 }
 
@@ -356,20 +355,17 @@ APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::
         if (readOnlyMode(ts) || !(option & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;
         old = static_cast<uint64_t>(ts.st_size);
     }
+    drives::Reservation room(m, rt.drive, rt.hostPath);
     if (append && rt.exists) {
-        if (APIRET rc = drives::reserve(m, rt.drive, rt.hostPath, size)) return rc;
-        APIRET rc = appendFileTo(rs.hostPath, rt.hostPath, static_cast<off_t>(old));
-        if (rc) drives::release(m, rt.drive, rt.hostPath, size);
-        return rc;
+        if (APIRET rc = room.take(size)) return rc;
+        if (APIRET rc = appendFileTo(rs.hostPath, rt.hostPath, static_cast<off_t>(old))) return rc;
+        room.keep();
+        return NO_ERROR;
     }
-    uint64_t growth = size > old ? size - old : 0;
-    if (APIRET rc = drives::reserve(m, rt.drive, rt.hostPath, growth)) return rc;
-    APIRET rc = copyFileTo(rs.hostPath, rt.hostPath);
-    if (rc) {
-        drives::release(m, rt.drive, rt.hostPath, growth);
-        return rc;
-    }
-    if (old > size) drives::release(m, rt.drive, rt.hostPath, old - size);
+    if (APIRET rc = room.take(size > old ? size - old : 0)) return rc;
+    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath)) return rc;
+    room.keep();
+    room.giveBack(old > size ? old - size : 0);
     return NO_ERROR;
 }
 
@@ -384,10 +380,12 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
     threads::checkpoint();
     if (!pszFileName || !phf || !pulAction) return ERROR_INVALID_PARAMETER;
     if (fsOpenMode & OPEN_FLAGS_DASD) return openDevice(pszFileName, phf, pulAction);
-    ULONG access = fsOpenMode & 0x7;
+    ULONG access = fsOpenMode & ACCESS_BITS;
     if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_ACCESS;
-    ULONG ifExists = fsOpenFlags & 0x0F, ifNew = (fsOpenFlags >> 4) & 0x0F;
-    if ((fsOpenFlags & ~0xFFu) || ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || ifNew > 1 || (ifExists == 0 && ifNew == 0))
+    ULONG ifExists = fsOpenFlags & IF_EXISTS_BITS, ifNew = fsOpenFlags & IF_NEW_BITS;
+    if ((fsOpenFlags & ~(IF_EXISTS_BITS | IF_NEW_BITS)) || ifExists > OPEN_ACTION_REPLACE_IF_EXISTS ||
+        ifNew > OPEN_ACTION_CREATE_IF_NEW ||
+        (ifExists == OPEN_ACTION_FAIL_IF_EXISTS && ifNew == OPEN_ACTION_FAIL_IF_NEW))
         return ERROR_INVALID_PARAMETER;
 
     MachineConfig m = currentMachine();
@@ -395,8 +393,12 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
     if (r.error) return r.error;
     if (r.exists && r.isDir) return ERROR_ACCESS_DENIED;
     bool writing = access != OPEN_ACCESS_READONLY;
-    int fd = -1;
+    fs::Fd fd;
     ULONG action = 0;
+    // Room for what the file grows by. A replaced file keeps it as soon as
+    // it is truncated; a created one only once it has its handle, since a
+    // create that fails at the end removes the file again.
+    drives::Reservation room(m, r.drive, r.hostPath);
     if (r.exists) {
         // A file that exists: open it, or replace its contents. Without
         // either action the open fails (ERROR_OPEN_FAILED, as the system
@@ -408,60 +410,50 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         if ((writing || replace) && readOnlyMode(st)) return ERROR_ACCESS_DENIED;
         if (replace) {
             uint64_t old = static_cast<uint64_t>(st.st_size);
-            uint64_t growth = cbFile > old ? cbFile - old : 0;
-            if (APIRET rc = drives::reserve(m, r.drive, r.hostPath, growth)) return rc;
+            if (APIRET rc = room.take(cbFile > old ? cbFile - old : 0)) return rc;
             // Truncation needs write access on the host even for a handle
             // that will only read.
-            fd = ::open(r.hostPath.c_str(), (writing ? hostAccess(access) : O_RDWR) | O_TRUNC | O_CLOEXEC);
-            if (fd < 0) {
+            fd.reset(::open(r.hostPath.c_str(), (writing ? hostAccess(access) : O_RDWR) | O_TRUNC | O_CLOEXEC));
+            if (!fd) return fs::fromErrno(errno);
+            if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
                 int err = errno;
-                drives::release(m, r.drive, r.hostPath, growth);
+                room.giveBack(old);  // emptied by the open: the old contents are gone
                 return fs::fromErrno(err);
             }
-            if (cbFile && ::ftruncate(fd, cbFile) != 0) {
-                int err = errno;
-                ::close(fd);
-                drives::release(m, r.drive, r.hostPath, old + growth);
-                return fs::fromErrno(err);
-            }
-            if (old > cbFile) drives::release(m, r.drive, r.hostPath, old - cbFile);
+            room.keep();
+            room.giveBack(old > cbFile ? old - cbFile : 0);
             action = FILE_TRUNCATED;
         } else {
-            fd = ::open(r.hostPath.c_str(), hostAccess(access) | O_CLOEXEC);
-            if (fd < 0) return fs::fromErrno(errno);
+            fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CLOEXEC));
+            if (!fd) return fs::fromErrno(errno);
             action = FILE_EXISTED;
         }
     } else {
-        if (ifNew != 1) return ERROR_OPEN_FAILED;
+        if (ifNew != OPEN_ACTION_CREATE_IF_NEW) return ERROR_OPEN_FAILED;
         if (r.reserved) return ERROR_ACCESS_DENIED;
-        if (APIRET rc = drives::reserve(m, r.drive, r.hostPath, cbFile)) return rc;
+        if (APIRET rc = room.take(cbFile)) return rc;
         // O_EXCL with O_NOFOLLOW: never create through a link, whatever it
         // points at.
         paths::FolderChange change(r.hostPath);
-        fd = ::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd) return fs::fromErrno(errno);
+        if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
             int err = errno;
-            drives::release(m, r.drive, r.hostPath, cbFile);
-            return fs::fromErrno(err);
-        }
-        if (cbFile && ::ftruncate(fd, cbFile) != 0) {
-            int err = errno;
-            ::close(fd);
+            fd.reset();
             ::unlink(r.hostPath.c_str());
-            drives::release(m, r.drive, r.hostPath, cbFile);
             return fs::fromErrno(err);
         }
         change.commit(true);
         if (ulAttribute & FILE_READONLY) {
             struct stat st;
-            if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+            if (::fstat(fd.get(), &st) == 0) ::fchmod(fd.get(), st.st_mode & ~static_cast<mode_t>(0222));
         }
         action = FILE_CREATED;
     }
 
     handles::Entry e;
     e.kind = handles::Kind::File;
-    e.fd = fd;
+    e.fd = fd.get();
     e.drive = r.drive;
     e.hostPath = r.hostPath;
     e.zelPath = r.zelPath;
@@ -469,14 +461,15 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
     e.writable = writing;
     HFILE h = handles::add(e);
     if (h == handles::INVALID) {
-        ::close(fd);
+        fd.reset();
         if (action == FILE_CREATED) {
             paths::FolderChange change(r.hostPath);
             if (::unlink(r.hostPath.c_str()) == 0) change.commit(false);
-            drives::release(m, r.drive, r.hostPath, cbFile);
         }
         return ERROR_TOO_MANY_OPEN_FILES;
     }
+    fd.release();  // the handle owns it now
+    room.keep();
     *phf = h;
     *pulAction = action;
     return NO_ERROR;
@@ -494,7 +487,8 @@ extern "C" APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PUL
     handles::Entry e;
     if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
     if (e.kind == handles::Kind::Device || e.kind == handles::Kind::PipeWrite) return ERROR_ACCESS_DENIED;
-    if (e.kind == handles::Kind::File && (e.openMode & 0x7) == OPEN_ACCESS_WRITEONLY) return ERROR_ACCESS_DENIED;
+    if (e.kind == handles::Kind::File && (e.openMode & ACCESS_BITS) == OPEN_ACCESS_WRITEONLY)
+        return ERROR_ACCESS_DENIED;
     char* out = static_cast<char*>(pBuffer);
     if (e.kind != handles::Kind::File) {
         // Pipes and standard handles give what is there (waiting for at least
@@ -547,16 +541,17 @@ extern "C" APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWr
     uint64_t end = static_cast<uint64_t>(pos) + cbWrite, size = static_cast<uint64_t>(st.st_size);
     uint64_t growth = end > size ? end - size : 0;
     MachineConfig m = currentMachine();
-    if (APIRET rc = drives::reserve(m, e.drive, e.hostPath, growth)) return rc;
+    drives::Reservation room(m, e.drive, e.hostPath);
+    if (APIRET rc = room.take(growth)) return rc;
     int err = writeAll(e.fd, in, cbWrite, done, false);
     if (err) {
         // The host ran out of room (or failed) part way: take the partial
         // write back, so a failed write leaves the file as it was in length.
         if (growth && ::ftruncate(e.fd, st.st_size) != 0) {}
         ::lseek(e.fd, pos, SEEK_SET);
-        drives::release(m, e.drive, e.hostPath, growth);
         return fs::fromErrno(err);
     }
+    room.keep();
     *pcbActual = cbWrite;
     return NO_ERROR;
 }
@@ -594,13 +589,11 @@ extern "C" APIRET APIENTRY DosSetFileSize(HFILE hFile, ULONG cbSize) {
     uint64_t old = static_cast<uint64_t>(st.st_size);
     uint64_t growth = cbSize > old ? cbSize - old : 0;
     MachineConfig m = currentMachine();
-    if (APIRET rc = drives::reserve(m, e.drive, e.hostPath, growth)) return rc;
-    if (::ftruncate(e.fd, cbSize) != 0) {
-        int err = errno;
-        drives::release(m, e.drive, e.hostPath, growth);
-        return fs::fromErrno(err);
-    }
-    if (old > cbSize) drives::release(m, e.drive, e.hostPath, old - cbSize);
+    drives::Reservation room(m, e.drive, e.hostPath);
+    if (APIRET rc = room.take(growth)) return rc;
+    if (::ftruncate(e.fd, cbSize) != 0) return fs::fromErrno(errno);
+    room.keep();
+    room.giveBack(old > cbSize ? old - cbSize : 0);
     return NO_ERROR;
 }
 

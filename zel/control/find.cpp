@@ -16,6 +16,7 @@
 // search of DosFindFirst, and FILEFINDBUF16 records (one right after the
 // other, each as long as its name needs) for one of DosFindFirst2, whose
 // handles fit in 16 bits. Both forms share one table of handles.
+#include "control/confinement.h"
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -73,29 +73,14 @@ bool matchesAttributes(ULONG attr, ULONG wanted) {
     return (strict & ~wanted) == 0;
 }
 
-std::string realPathOf(const std::string& p) {
-    char* r = ::realpath(p.c_str(), nullptr);
-    if (!r) return "";
-    std::string out = r;
-    std::free(r);
-    return out;
-}
-
-bool insideReal(const std::string& real, const std::string& rootReal) {
-    if (real.empty()) return false;
-    if (real == rootReal || rootReal == "/") return true;
-    return real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
-           real[rootReal.size()] == '/';
-}
-
 // Lists the folder `dir` (host path) for `pattern`; the entries of the
 // search in their order.
 std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted) {
     std::vector<Found> out;
     bool atRoot = dir.hostPath == dir.root;
-    std::string rootReal = realPathOf(dir.root);
+    std::string rootReal = confinement::realPath(dir.root);
     auto consider = [&](const std::string& name, const struct stat& st) {
-        if (name.size() > 255) return;
+        if (name.size() > paths::MAX_NAME_CHARS) return;
         if (!fs::matchPattern(pattern, name)) return;
         Found f;
         f.name = name;
@@ -117,16 +102,13 @@ std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pat
         while (dirent* e = ::readdir(dp)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            if (atRoot && fs::sameName(n, LABEL_FILE)) continue;
             names.emplace_back(n);
         }
         ::closedir(dp);
     }
     for (const std::string& n : names) {
-        std::string host = dir.hostPath + "/" + n;
-        if (::lstat(host.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode) && (!insideReal(realPathOf(host), rootReal) || ::stat(host.c_str(), &st) != 0))
-            continue;
+        if (confinement::sightOf(dir.hostPath, n, atRoot, rootReal, st) != confinement::Sight::Visible) continue;
+        // Only files and folders: a search lists no pipes, sockets or devices.
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
         consider(n, st);
     }
@@ -245,7 +227,7 @@ APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbu
 
     // The folder part is an ordinary path; the last component is the pattern.
     std::string_view request = pszPattern;
-    if (request.size() > 259) return ERROR_FILENAME_EXCED_RANGE;
+    if (request.size() > paths::MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
     size_t cut = request.find_last_of("\\/");
     std::string folder, pattern;
     if (cut != std::string_view::npos) {
@@ -260,7 +242,7 @@ APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbu
     if (pattern.empty()) return ERROR_NO_MORE_FILES;
     for (unsigned char c : pattern)
         if (c < 0x20 || c == '<' || c == '>' || c == '|' || c == '"' || c == ':') return ERROR_INVALID_NAME;
-    if (pattern.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
+    if (pattern.size() > paths::MAX_NAME_CHARS) return ERROR_FILENAME_EXCED_RANGE;
 
     paths::Resolved dir = paths::resolve(folder.empty() ? std::string_view(".") : std::string_view(folder));
     if (dir.error) return dir.error;

@@ -1,5 +1,7 @@
 #include "control/fs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -93,24 +95,24 @@ void packTime(const struct timespec& t, FDATE& date, FTIME& time) {
     time_t secs = t.tv_sec;
     struct tm tm {};
     if (!::localtime_r(&secs, &tm)) {
-        date.packed = static_cast<USHORT>((0 << 9) | (1 << 5) | 1);
+        date.packed = FIRST_DATE;
         time.packed = 0;
         return;
     }
     int year = tm.tm_year + 1900;
     if (year < 1980) {
-        date.packed = static_cast<USHORT>((1 << 5) | 1);
+        date.packed = FIRST_DATE;
         time.packed = 0;
         return;
     }
     if (year > 2107) {
-        date.packed = static_cast<USHORT>((127 << 9) | (12 << 5) | 31);
-        time.packed = static_cast<USHORT>((23 << 11) | (59 << 5) | 29);
+        date.packed = LAST_DATE;
+        time.packed = LAST_CLOCK;
         return;
     }
-    date.packed = static_cast<USHORT>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    time.packed = static_cast<USHORT>((tm.tm_hour << 11) | (tm.tm_min << 5) | (sec / 2));
+    date.packed = packDate(year, tm.tm_mon + 1, tm.tm_mday);
+    // A leap second is the last second of its minute.
+    time.packed = packClock(tm.tm_hour, tm.tm_min, tm.tm_sec > 59 ? 59 : tm.tm_sec);
 }
 
 void fillStatus(const struct stat& st, std::string_view name, FILESTATUS3& out) {
@@ -120,10 +122,27 @@ void fillStatus(const struct stat& st, std::string_view name, FILESTATUS3& out) 
     bool dir = S_ISDIR(st.st_mode);
     uint64_t size = dir ? 0 : static_cast<uint64_t>(st.st_size);
     out.cbFile = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(size);
-    // Allocated: whole 512-byte sectors, as the capacity drives count them.
-    uint64_t alloc = (size + 511) / 512 * 512;
-    out.cbFileAlloc = alloc > 0xFFFFFFFFull ? 0xFFFFFE00u : static_cast<ULONG>(alloc);
+    // The largest allocation a ULONG holds is its last whole sector.
+    constexpr ULONG MAX_ALLOC = 0xFFFFFFFFu / SECTOR_BYTES * SECTOR_BYTES;
+    uint64_t alloc = (size + SECTOR_BYTES - 1) / SECTOR_BYTES * SECTOR_BYTES;
+    out.cbFileAlloc = alloc > 0xFFFFFFFFull ? MAX_ALLOC : static_cast<ULONG>(alloc);
     out.attrFile = attributesOf(st, name);
+}
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) {
+        int saved = errno;
+        ::close(fd_);
+        errno = saved;
+    }
+    fd_ = fd;
+}
+
+int Fd::close() {
+    if (fd_ < 0) return 0;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
 }
 
 }  // namespace zel::fs

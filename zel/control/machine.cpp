@@ -2,6 +2,7 @@
 #include "control/machine.h"
 
 #include "control/drives.h"
+#include "control/geometry.h"
 
 #include <ini.h>
 #include <sys/stat.h>
@@ -124,9 +125,13 @@ bool driveKey(Parse& p, int d, std::string_view name, const std::string& value) 
             return fail(p, "capacity must be a positive number of bytes, not \"" + value + "\"");
         dc.capacity = n;
     } else if (name == "size") {
-        if (value == "35") dc.disketteSize = 35;
-        else if (value == "525") dc.disketteSize = 525;
-        else return fail(p, "diskette size must be 35 or 525, not \"" + value + "\"");
+        const geometry::Diskette* g = geometry::findSize(value);
+        if (!g) {
+            std::string sizes =
+                geometry::listed(geometry::eachRow([](const geometry::Diskette& row) { return std::to_string(row.size); }));
+            return fail(p, "diskette size must be " + sizes + ", not \"" + value + "\"");
+        }
+        dc.disketteSize = g->size;
     } else if (name == "diskette") {
         dc.diskette = value;
     } else {
@@ -308,7 +313,7 @@ bool saveMachine(const MachineConfig& m, std::string& error) {
             if (dc.capacity) text += "capacity = " + std::to_string(dc.capacity) + "\n";
         } else {
             text += "kind = diskette\n";
-            text += "size = " + std::to_string(dc.disketteSize == 525 ? 525 : 35) + "\n";
+            text += "size = " + std::to_string(geometry::ofSize(dc.disketteSize).size) + "\n";
             text += "diskette = " + iniValue(dc.diskette.empty() ? "" : against(folder, dc.diskette)) + "\n";
         }
     }

@@ -22,7 +22,7 @@ void volumeCreation(USHORT usDrive, FDATE& date, FTIME& time) {
     std::string root = zel::driveRoot(m, d);
     struct stat st {};
     if (::stat((root + "/" + zel::LABEL_FILE).c_str(), &st) != 0 && ::stat(root.c_str(), &st) != 0) {
-        date.packed = (1 << 5) | 1;  // 1980-01-01
+        date.packed = zel::fs::FIRST_DATE;
         time.packed = 0;
         return;
     }

@@ -5,19 +5,18 @@
 // id, which may be wider. DosCwait finds the child a 16-bit id stands for
 // among this process's own children, running or ended and not yet waited
 // for, and waits for it by its whole id.
+#include "control/host_processes.h"
 #include "control/threads.h"
 
 #include <zel/older.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 namespace {
+
+// The older form's process ids and file handles are 16 bits wide.
+constexpr PID PID16_BITS = 0xFFFF;
+constexpr HFILE LAST_HFILE16 = 0xFFFF;
 
 // The whole id of this process's child whose low 16 bits are pid16 (read
 // from /proc, where a child that has ended stays until it is collected);
@@ -25,31 +24,12 @@ namespace {
 // for an id that is no child.
 PID childFor(PID16 pid16) {
     pid_t self = ::getpid();
-    PID found = pid16;
-    DIR* d = ::opendir("/proc");
-    if (!d) return found;
-    while (dirent* e = ::readdir(d)) {
-        char* end = nullptr;
-        unsigned long pid = std::strtoul(e->d_name, &end, 10);
-        if (!end || *end || pid == 0 || (pid & 0xFFFFu) != pid16) continue;
-        std::string path = std::string("/proc/") + e->d_name + "/stat";
-        FILE* f = std::fopen(path.c_str(), "re");
-        if (!f) continue;
-        char line[512];
-        size_t n = std::fread(line, 1, sizeof line - 1, f);
-        std::fclose(f);
-        line[n] = '\0';
-        // "pid (name) state ppid ...": the name may hold blanks and ')'.
-        const char* close = std::strrchr(line, ')');
-        long ppid = 0;
-        char state = 0;
-        if (close && std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self) {
-            found = static_cast<PID>(pid);
-            break;
-        }
+    for (pid_t pid : zel::hostproc::processIds()) {
+        pid_t parent = 0;
+        if ((static_cast<PID>(pid) & PID16_BITS) != pid16) continue;
+        if (zel::hostproc::parentOf(pid, parent) && parent == self) return static_cast<PID>(pid);
     }
-    ::closedir(d);
-    return found;
+    return pid16;
 }
 
 }  // namespace
@@ -62,7 +42,7 @@ extern "C" APIRET16 APIENTRY DosMakePipe(PHFILE16 phfRead, PHFILE16 phfWrite, US
     HFILE rd = 0, wr = 0;
     APIRET rc = DosCreatePipe(&rd, &wr, cbPipe);
     if (rc) return static_cast<APIRET16>(rc);
-    if (rd > 0xFFFFu || wr > 0xFFFFu) {  // cannot happen with today's table; kept honest
+    if (rd > LAST_HFILE16 || wr > LAST_HFILE16) {  // cannot happen with today's table; kept honest
         DosClose(rd);
         DosClose(wr);
         return ERROR_TOO_MANY_OPEN_FILES;
@@ -84,6 +64,6 @@ extern "C" APIRET16 APIENTRY DosCwait(USHORT fScope, USHORT fWait, PRESULTCODES1
         prescResults->codeTerminate = static_cast<USHORT>(res.codeTerminate);
         prescResults->codeResult = static_cast<USHORT>(res.codeResult);
     }
-    if (ppidProcess) *ppidProcess = static_cast<PID16>(which & 0xFFFFu);
+    if (ppidProcess) *ppidProcess = static_cast<PID16>(which & PID16_BITS);
     return NO_ERROR;
 }

@@ -1,6 +1,8 @@
-// ZEL paths onto host paths: drive, case-insensitive lookup, confinement.
+// ZEL paths onto host paths: drive, case-insensitive lookup; what a lookup may
+// see of the host is the confinement rule (confinement.h).
 #include "control/paths.h"
 
+#include "control/confinement.h"
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
@@ -12,8 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -21,9 +21,6 @@
 
 namespace zel::paths {
 namespace {
-
-constexpr size_t MAX_PATH_CHARS = 259;
-constexpr size_t MAX_NAME_CHARS = 255;
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -33,21 +30,6 @@ bool validNameChar(unsigned char c) {
         case '<': case '>': case '|': case '"': case ':': case '*': case '?': return false;
         default: return true;
     }
-}
-
-std::string realPath(const std::string& path) {
-    char* r = ::realpath(path.c_str(), nullptr);
-    if (!r) return "";
-    std::string out = r;
-    std::free(r);
-    return out;
-}
-
-bool within(const std::string& path, const std::string& rootReal) {
-    if (path == rootReal) return true;
-    if (rootReal == "/") return !path.empty() && path[0] == '/';
-    return path.size() > rootReal.size() && path.compare(0, rootReal.size(), rootReal) == 0 &&
-           path[rootReal.size()] == '/';
 }
 
 FolderStamp stampOf(const std::string& folder) {
@@ -118,31 +100,17 @@ bool findFolded(const std::string& folder, const std::string& name, std::string&
     return true;
 }
 
-enum class Lookup { Missing, Found, Hidden };
-
 // Finds `name` in host folder `dir`: the exact spelling first, then any
-// spelling that differs only in letter case. A symbolic link is taken only
-// when it leads to something inside the drive.
-Lookup lookup(const std::string& dir, const std::string& name, bool atRoot, const std::string& rootReal,
-              std::string& hostName) {
-    if (atRoot && fs::sameName(name, LABEL_FILE)) {
-        hostName = name;
-        return Lookup::Hidden;
-    }
-    struct stat st;
-    bool found = false;
-    if (::lstat((dir + "/" + name).c_str(), &st) == 0) {
-        hostName = name;
-        found = true;
-    } else if (findFolded(dir, name, hostName)) {
-        found = ::lstat((dir + "/" + hostName).c_str(), &st) == 0;
-    }
-    if (!found) return Lookup::Missing;
-    if (S_ISLNK(st.st_mode)) {
-        std::string target = realPath(dir + "/" + hostName);
-        if (target.empty() || !within(target, rootReal)) return Lookup::Hidden;
-    }
-    return Lookup::Found;
+// spelling that differs only in letter case; hostName receives the host's
+// spelling of what was found. What a ZEL program may see of it is the
+// drive's confinement rule.
+confinement::Sight lookup(const std::string& dir, const std::string& name, bool atRoot,
+                          const std::string& rootReal, std::string& hostName, struct stat& st) {
+    hostName = name;
+    confinement::Sight sight = confinement::sightOf(dir, name, atRoot, rootReal, st);
+    if (sight == confinement::Sight::Absent && findFolded(dir, name, hostName))
+        sight = confinement::sightOf(dir, hostName, atRoot, rootReal, st);
+    return sight;
 }
 
 }  // namespace
@@ -209,32 +177,30 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         r.error = drives::notReady(d);
         return r;
     }
-    std::string rootReal = realPath(r.root);
+    std::string rootReal = confinement::realPath(r.root);
     if (rootReal.empty()) {
         r.error = drives::notReady(d);
         return r;
     }
 
+    using confinement::Sight;
     std::string dir = r.root;
     for (size_t k = 0; k < parts.size(); ++k) {
         bool last = k + 1 == parts.size();
         std::string hostName;
-        Lookup found = lookup(dir, parts[k], k == 0, rootReal, hostName);
+        Sight sight = lookup(dir, parts[k], k == 0, rootReal, hostName, st);
         if (!last) {
-            if (found != Lookup::Found || ::stat((dir + "/" + hostName).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            if (sight != Sight::Visible || !S_ISDIR(st.st_mode)) {
                 r.error = ERROR_PATH_NOT_FOUND;
                 return r;
             }
             dir += "/" + hostName;
             continue;
         }
-        r.hostPath = dir + "/" + (found == Lookup::Missing ? parts[k] : hostName);
-        if (found == Lookup::Found && ::stat(r.hostPath.c_str(), &st) == 0) {
-            r.exists = true;
-            r.isDir = S_ISDIR(st.st_mode);
-        } else {
-            r.reserved = found != Lookup::Missing;
-        }
+        r.hostPath = dir + "/" + (sight == Sight::Absent ? parts[k] : hostName);
+        r.exists = sight == Sight::Visible;
+        r.isDir = r.exists && S_ISDIR(st.st_mode);
+        r.reserved = sight == Sight::Hidden;
     }
     if (parts.empty()) {
         r.hostPath = r.root;

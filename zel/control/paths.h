@@ -2,13 +2,16 @@
 //
 // "D:\DIR\File.txt" names a file on drive D. Components are matched without
 // regard to letter case; "." and ".." are resolved by name and never climb
-// above the drive's root; a forward slash counts as a separator. A host
-// symbolic link whose target lies outside the drive's root is treated as
-// absent, and so is the volume-label file at a drive's root.
+// above the drive's root; a forward slash counts as a separator.
 //
 // Wildcard characters (* and ?) are not part of a name: only DosFindFirst
-// reads them, in its last component. A path of more than 259 characters, or
-// a component of more than 255, gives ERROR_FILENAME_EXCED_RANGE.
+// reads them, in its last component. A path of more than MAX_PATH_CHARS
+// characters, or a component of more than MAX_NAME_CHARS, gives
+// ERROR_FILENAME_EXCED_RANGE.
+//
+// What a path may reach on the host is the drive's confinement
+// (confinement.h): a link that leads off the drive, or nowhere, is absent,
+// and so is the label file at a drive's root.
 //
 // An answer of ERROR_NOT_READY is also reported as a hard error when the
 // process has them enabled (DosError), as every call on that drive would.
@@ -17,6 +20,7 @@
 
 #include <zel/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +29,9 @@ struct MachineConfig;
 }
 
 namespace zel::paths {
+
+inline constexpr size_t MAX_PATH_CHARS = 259;
+inline constexpr size_t MAX_NAME_CHARS = 255;
 
 struct Resolved {
     APIRET error = 0;      // 0, or why the path cannot be used (3, 15, 21, 123, 206 ...)

@@ -27,6 +27,7 @@
 // checks the table under the same lock, so a process id is never signalled
 // after the host could have reused it.
 #include "handles.h"
+#include "host_processes.h"
 #include "machine.h"
 #include "paths.h"
 #include "threads.h"
@@ -35,7 +36,6 @@
 #include <zel/argstring.h>
 #include <zel/dos.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,7 +47,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -67,6 +66,14 @@ using zel::threads::checkpoint;
 constexpr const char* ARGSTRING_ENV = "ZEL_ARGSTRING";
 constexpr const char* COMMAND_PROCESSOR_ENV = "ZEL_COMMAND_PROCESSOR";
 constexpr const char* COMMAND_PROCESSOR = "\\ZEL\\CMD.EXE";
+
+// How long a wait for "any child" pauses when an ended child that it may not
+// collect keeps answering (see awaitEnd).
+constexpr long FOREIGN_CHILD_PAUSE_MS = 20;
+// A program file still open for writing in another thread's child that has
+// not reached its exec yet (ETXTBSY) is tried again this often, this far apart.
+constexpr int BUSY_FILE_TRIES = 50;
+constexpr long BUSY_FILE_PAUSE_MS = 10;
 
 struct Children {
     std::mutex lock;
@@ -139,7 +146,7 @@ void awaitEnd(pid_t pid) {
         auto it = c.started.find(si.si_pid);
         mine = it != c.started.end() && !it->second;
     }
-    if (!mine) sleepMs(20);
+    if (!mine) sleepMs(FOREIGN_CHILD_PAUSE_MS);
 }
 
 // Waits for one child, as DosWaitChild does. pid 0: any child not started
@@ -176,33 +183,13 @@ APIRET waitChild(pid_t pid, bool wait, RESULTCODES& res, pid_t& which) {
     }
 }
 
-// The ids of every process whose parent is in `of`, read from /proc.
+// The ids of every process whose parent is in `of`.
 std::vector<pid_t> childrenOf(const std::set<pid_t>& of) {
     std::vector<pid_t> out;
-    DIR* d = ::opendir("/proc");
-    if (!d) return out;
-    while (struct dirent* e = ::readdir(d)) {
-        char* end = nullptr;
-        long p = std::strtol(e->d_name, &end, 10);
-        if (p <= 0 || !end || *end) continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", p);
-        int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char buf[512];
-        ssize_t n = ::read(fd, buf, sizeof buf - 1);
-        ::close(fd);
-        if (n <= 0) continue;
-        buf[n] = 0;
-        // "pid (name) state ppid ...": the name may hold anything, even ')'.
-        char* close = std::strrchr(buf, ')');
-        if (!close) continue;
-        char state = 0;
-        long ppid = 0;
-        if (std::sscanf(close + 1, " %c %ld", &state, &ppid) != 2) continue;
-        if (of.count(static_cast<pid_t>(ppid))) out.push_back(static_cast<pid_t>(p));
+    for (pid_t p : zel::hostproc::processIds()) {
+        pid_t parent = 0;
+        if (zel::hostproc::parentOf(p, parent) && of.count(parent)) out.push_back(p);
     }
-    ::closedir(d);
     return out;
 }
 
@@ -389,10 +376,10 @@ int spawn(const std::string& file, const std::vector<std::string>& args,
     int rc = 0;
     // A program file that was just copied may still be open for writing in
     // a child of another thread that has not reached its exec yet.
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < BUSY_FILE_TRIES; ++attempt) {
         rc = posix_spawn(&pid, file.c_str(), &fa, &attr, argv.data(), envp.data());
         if (rc != ETXTBSY) break;
-        sleepMs(10);
+        sleepMs(BUSY_FILE_PAUSE_MS);
     }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);

@@ -17,6 +17,10 @@
 
 namespace {
 
+// Event handles are given in turn from here: never 0 (which names no
+// semaphore), and never given twice.
+constexpr HEV FIRST_HEV = 0x00010001u;
+
 struct Event {
     std::mutex lock;
     std::condition_variable cv;
@@ -27,7 +31,7 @@ struct Event {
 struct Table {
     std::mutex lock;
     std::map<HEV, std::shared_ptr<Event>> events;
-    HEV next = 0x00010001u;  // handles are never 0 and never reused
+    HEV next = FIRST_HEV;
 };
 
 Table& table() {

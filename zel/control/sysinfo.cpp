@@ -17,6 +17,19 @@ namespace {
 constexpr SEL GLOBAL_SELECTOR = 0x0A0F;
 constexpr SEL LOCAL_SELECTOR = 0x0A17;
 
+// The timer's tick in tenths of a millisecond (32 ms).
+constexpr USHORT TIMER_INTERVAL = 320;
+// A priority: its class in the high byte, its level in the low one; the
+// regular class, level 0.
+constexpr USHORT PRIORITY_REGULAR = 0x0200;
+// The kind of process: one that runs under the window system.
+constexpr UCHAR PROCESS_WINDOWED = 3;
+// COUNTRYINFO's date and time formats.
+constexpr ULONG DATE_MONTH_DAY_YEAR = 0;
+constexpr ULONG DATE_DAY_MONTH_YEAR = 1;
+constexpr UCHAR TIME_12_HOURS = 0;
+constexpr UCHAR TIME_24_HOURS = 1;
+
 // Each thread reads its own copy of the segments: the system refreshes the
 // global segment under a running program, and a copy per thread lets every
 // thread see fresh figures without racing another thread's refresh.
@@ -42,7 +55,7 @@ void refreshGlobal() {
     g.hundredths = static_cast<UCHAR>(now.tv_nsec / 10000000);
     // Minutes west of UTC, as a signed 16-bit value.
     g.timezone = static_cast<USHORT>(static_cast<SHORT>(-tm.tm_gmtoff / 60));
-    g.cusecTimerInterval = 320;  // tenths of a millisecond
+    g.cusecTimerInterval = TIMER_INTERVAL;
     g.day = static_cast<UCHAR>(tm.tm_mday);
     g.month = static_cast<UCHAR>(tm.tm_mon + 1);
     g.year = static_cast<USHORT>(tm.tm_year + 1900);
@@ -69,11 +82,11 @@ void refreshLocal() {
     std::memset(&l, 0, sizeof l);
     l.pidCurrent = static_cast<USHORT>(::getpid());
     l.pidParent = static_cast<USHORT>(::getppid());
-    l.prtyCurrent = 0x0200;  // regular class, level 0
+    l.prtyCurrent = PRIORITY_REGULAR;
     l.tidCurrent = static_cast<USHORT>(threads::current());
     l.sgCurrent = 1;
     l.fForeground = 1;
-    l.typeProcess = 3;  // a window-system program
+    l.typeProcess = PROCESS_WINDOWED;
 }
 
 }  // namespace
@@ -119,7 +132,7 @@ extern "C" APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRY
     bool comma = m.decimal == ',';
     ci.country = comma ? 49 : 1;
     ci.codepage = comma ? 850 : 437;
-    ci.fsDateFmt = comma ? 1 : 0;  // 0 month-day-year, 1 day-month-year
+    ci.fsDateFmt = comma ? DATE_DAY_MONTH_YEAR : DATE_MONTH_DAY_YEAR;
     std::strcpy(ci.szCurrency, comma ? "EUR" : "$");
     ci.szThousandsSeparator[0] = comma ? '.' : ',';
     ci.szDecimal[0] = m.decimal;
@@ -127,7 +140,7 @@ extern "C" APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRY
     ci.szTimeSeparator[0] = ':';
     ci.fsCurrencyFmt = comma ? 3 : 0;
     ci.cDecimalPlace = 2;
-    ci.fsTimeFmt = comma ? 1 : 0;  // 1: 24-hour clock
+    ci.fsTimeFmt = comma ? TIME_24_HOURS : TIME_12_HOURS;
     ci.szDataSeparator[0] = comma ? ';' : ',';
     ULONG n = cb < sizeof ci ? cb : static_cast<ULONG>(sizeof ci);
     std::memcpy(pci, &ci, n);

@@ -11,6 +11,9 @@ namespace zel::display {
 
 bool Changer::operator==(const Changer& o) const { return drives == o.drives && shelf == o.shelf; }
 
+namespace {
+
+// The volume label of a diskette folder; empty for an empty drive.
 std::string volumeLabel(const std::string& folder) {
     if (folder.empty()) return "";
     std::ifstream in(folder + "/" + LABEL_FILE);
@@ -19,6 +22,8 @@ std::string volumeLabel(const std::string& folder) {
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
     return l;
 }
+
+}  // namespace
 
 Changer readChanger() {
     Changer ch;

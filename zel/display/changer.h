@@ -38,7 +38,6 @@ inline bool operator==(const ShelfDisk& a, const ShelfDisk& b) { return a.folder
 
 // The machine's diskette drives and shelf now.
 Changer readChanger();
-std::string volumeLabel(const std::string& folder);
 
 // Puts the diskette in folder into drive letter (folder "" ejects); false
 // with a message when the machine cannot be changed.

@@ -7,9 +7,10 @@
 
 namespace zel::display {
 
-// Called by WinInitialize: installs the window system's screenshot and
-// alarm hooks and, for ZEL_DISPLAY=sdl, starts the window. Only the first
-// call does anything.
+// The window system's start hook (set by start.cpp), which WinInitialize
+// calls: installs the screenshot hook and, for ZEL_DISPLAY=sdl, starts the
+// window (which installs the alarm's sound). Only the first call does
+// anything.
 void startIfWanted();
 
 }  // namespace zel::display

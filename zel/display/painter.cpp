@@ -112,8 +112,8 @@ void systemIcon(Canvas& c, const Rect& r, ULONG which) {
 
 // A program's icon, or a plain window picture when it has none.
 void programIcon(Canvas& c, const Rect& r, HMODULE hmod, ULONG id) {
-    if (id & 0x10000) {
-        systemIcon(c, r, id & 0xF0);
+    if (id & win::observe::SYSTEM_ICON) {
+        systemIcon(c, r, id & win::observe::MESSAGE_BOX_ICON_BITS);
         return;
     }
     if (const RESICON* ic = win::observe::findIcon(hmod, id); ic && ic->pixels && ic->cx && ic->cy) {
@@ -382,7 +382,7 @@ void drawCheckBox(Ctx& x, const WindowView& v, bool radio) {
 void drawStatic(Ctx& x, const WindowView& v) {
     Canvas& c = x.c;
     Rect r = x.rectOf(v);
-    ULONG kind = v.style & 0x000F;
+    ULONG kind = v.style & win::observe::STATIC_KIND_BITS;
     switch (kind) {
         case SS_ICON: {
             int s = std::min({32, r.width(), r.height()});

@@ -26,7 +26,6 @@ Uint32 wakeEvent = 0;
 std::atomic<bool> wakePending{false};
 std::atomic<uint32_t> windowId{0};
 std::atomic<SDL_AudioDeviceID> audioDevice{0};
-std::atomic<double> scaleNow{1.0};
 
 // A test asks for the window's pixels; the front end answers after its next
 // present.
@@ -129,7 +128,6 @@ public:
                 scale = std::min(scale, 3.0);
             }
         }
-        scaleNow = scale;
         std::string title = "ZEL";
         if (const char* m = std::getenv("ZEL_MACHINE")) title += std::string(" - ") + m;
         win_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -235,7 +233,6 @@ private:
         SDL_GetRendererOutputSize(ren_, &ww, &wh);
         double s = std::min(static_cast<double>(ww) / cw_, static_cast<double>(wh) / ch_);
         int dw = static_cast<int>(std::lround(cw_ * s)), dh = static_cast<int>(std::lround(ch_ * s));
-        scaleNow = s;
         return {(ww - dw) / 2, (wh - dh) / 2, dw, dh};
     }
 
@@ -487,6 +484,5 @@ bool sdlWindowPixels(gfx::Canvas& out, int timeoutMs) {
 }
 
 uint32_t sdlWindowId() { return windowId.load(); }
-double sdlScale() { return scaleNow.load(); }
 
 }  // namespace zel::display

@@ -25,8 +25,6 @@ void startSdl();
 bool sdlWindowPixels(gfx::Canvas& out, int timeoutMs);
 // The host window's SDL id (0 while there is none), for pushing events.
 uint32_t sdlWindowId();
-// Window pixels per screen pixel.
-double sdlScale();
 
 }  // namespace zel::display
 

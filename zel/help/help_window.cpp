@@ -2,7 +2,7 @@
 
 #include <zel/help.h>
 
-#include "window/internal.h"
+#include "window/query.h"
 
 #include <vector>
 
@@ -12,6 +12,9 @@ namespace {
 constexpr const char* CLIENT_CLASS = "ZelHelpPanel";
 constexpr USHORT TITLE_ID = 1;
 constexpr USHORT FIRST_LINE_ID = 2;
+// A line of the panel, and the margin around the text, in dialog units.
+constexpr LONG LINE_HEIGHT_DLU = 10;
+constexpr LONG MARGIN_DLU = 6;
 // Esc, wherever the focus is inside the help window: the frame's
 // accelerator table turns it into this command for the client.
 constexpr USHORT CMD_CLOSE = 1;
@@ -36,17 +39,6 @@ MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return nullptr;
         default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
-}
-
-// Where the focus belongs once help is closed: the focus window, or for a
-// menu in menu mode the window that had the focus before the menu took it.
-HWND settledFocus() {
-    using namespace zel::win;
-    Lock lk(S().m);
-    Window* w = find(S().focus);
-    while (w && w->kind == Kind::Menu && w->menuParent) w = find(w->menuParent);
-    if (w && w->kind == Kind::Menu) return w->focusBefore ? w->focusBefore : w->owner;
-    return w ? w->h : 0;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -81,13 +73,14 @@ void HelpWindow::show(const std::string& windowTitle, const std::string& panelTi
     } else {
         WinSetWindowText(frame_, windowTitle.c_str());
     }
-    HWND focus = settledFocus();
+    // Where the focus belongs once help is closed (past a menu in menu mode).
+    HWND focus = zel::win::query::settledFocus();
     if (!inside(focus)) returnFocus_ = focus;
     // The panel replaces whatever the window showed before.
     for (HWND c; (c = WinQueryWindow(client_, QW_TOP)) != 0;) WinDestroyWindow(c);
     RECTL rc;
     WinQueryWindowRect(client_, &rc);
-    LONG lineH = zel::win::dluY(10), margin = zel::win::dluX(6);
+    LONG lineH = zel::win::query::dialogUnitsY(LINE_HEIGHT_DLU), margin = zel::win::query::dialogUnitsX(MARGIN_DLU);
     LONG width = rc.xRight - rc.xLeft - 2 * margin;
     LONG y = rc.yTop - margin - lineH;
     WinCreateWindow(client_, WC_STATIC, panelTitle.c_str(), WS_VISIBLE | SS_TEXT, margin, y, width, lineH, client_,

@@ -7,9 +7,10 @@
 #include "control/transcript.h"
 #include "help/help_window.h"
 #include "help/library.h"
-#include "window/internal.h"
+#include "window/query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr const char* INSTANCE_CLASS = "ZelHelpInstance";
 constexpr ULONG MAX_LIBRARY_BYTES = 16u << 20;  // far beyond any real library
+// A help table given by resource id (HELPTABLE_FROM_ID): this in the high
+// word of the pointer, the id in the low word.
+constexpr uintptr_t TABLE_BY_ID = 0xFFFF;
 
 struct WindowEntry {
     USHORT subTable = 0;
@@ -215,7 +219,7 @@ ULONG readLibrary(PCSZ path, Library& lib) {
 }
 
 ULONG loadTables(HMODULE hmod, USHORT tableId, Instance& in) {
-    const RESOURCES* r = zel::win::resourcesOf(hmod);
+    const RESOURCES* r = zel::win::query::registeredResources(hmod);
     const RESHELPTABLE* table = nullptr;
     for (ULONG i = 0; r && i < r->cHelpTables; ++i)
         if (r->helpTables[i].id == tableId) table = &r->helpTables[i];
@@ -247,7 +251,7 @@ HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT p) {
     }
     auto in = std::make_shared<Instance>();
     uintptr_t table = reinterpret_cast<uintptr_t>(p->phtHelpTable);
-    if ((table >> 16) != 0xFFFF) {
+    if ((table >> 16) != TABLE_BY_ID) {
         p->ulReturnCode = HMERR_LOAD_HELP_TABLE;
         return 0;
     }
@@ -271,8 +275,7 @@ HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT p) {
         p->ulReturnCode = HMERR_NO_MEMORY;
         return 0;
     }
-    zel::win::Queue* q = zel::win::currentQueue();
-    in->queue = q ? q->h : 0;
+    in->queue = zel::win::query::threadQueue();
     if (!in->queue || !WinSetHook(hab, in->queue, HK_HELP, reinterpret_cast<PFN>(helpHook), 0)) {
         WinDestroyWindow(in->h);
         p->ulReturnCode = HMERR_NO_MEMORY;  // no queue on this thread

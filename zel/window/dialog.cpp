@@ -4,15 +4,12 @@
 #include "control/transcript.h"
 #include "graphics/font.h"
 #include "internal.h"
+#include "observe.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace zel::win {
-
-bool takeForModal(QMSG* m);
-void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title);
-void addMessageBoxSystemMenu(HWND box);
 
 namespace {
 
@@ -27,7 +24,7 @@ std::vector<Window*> controlsOf(Window* dlg) {
     std::vector<Window*> out;
     for (HWND c : dlg->children) {
         Window* w = find(c);
-        if (w && w->id < 0x8000) out.push_back(w);
+        if (w && w->id < FIRST_FRAME_CONTROL_ID) out.push_back(w);
     }
     std::sort(out.begin(), out.end(), [](Window* a, Window* b) { return a->serial < b->serial; });
     return out;
@@ -44,7 +41,7 @@ HWND firstTabStop(Window* dlg) {
 
 // The control of dlg that holds the focus, or -1 (lock held).
 int focusIndex(const std::vector<Window*>& cs) {
-    Window* f = find(S().focus);
+    Window* f = find(windowSystem().focus);
     for (size_t i = 0; i < cs.size(); ++i)
         if (f && isDescendant(f, cs[i]->h)) return static_cast<int>(i);
     return -1;
@@ -81,7 +78,7 @@ HWND moveFocus(Window* dlg, USHORT vk) {
 
 HWND defaultButton(Window* dlg) {
     std::vector<Window*> cs = controlsOf(dlg);
-    Window* f = find(S().focus);
+    Window* f = find(windowSystem().focus);
     if (f && f->kind == Kind::Button && (f->style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON && isDescendant(f, dlg->h))
         return f->h;
     for (Window* w : cs)
@@ -89,37 +86,37 @@ HWND defaultButton(Window* dlg) {
     return 0;
 }
 
-}  // namespace
-
+// The modal loop of dialogs and message boxes: shows the window, disables
+// its owner, runs the thread's messages until the window is dismissed (or a
+// WM_QUIT comes), then gives the focus back.
 ULONG runModal(HWND dlg) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     HWND owner = 0, prevFocus;
     bool disabledOwner = false;
     HWND focusTo = 0;
     {
-        Lock lk(s.m);
-        Window* w = find(dlg);
+        // Any window may run the loop; only a frame can be dismissed.
+        Locked<> w(dlg);
         if (!w || !currentQueue() || w->q != currentQueue()) return DID_ERROR;
         owner = w->owner;
         Window* o = find(owner);
         disabledOwner = o && o->kind != Kind::Desktop && !(o->style & WS_DISABLED);
         prevFocus = s.focus;
-        w->dismissed = false;
-        w->inModalLoop = true;
+        if (FrameState* f = w->frame()) f->dismissed = false;
     }
     // A modal dialog disables its owner while it runs.
     if (disabledOwner) WinEnableWindow(owner, FALSE);
     setVisible(dlg, true);
     {
-        Lock lk(s.m);
-        Window* w = find(dlg);
+        Locked<> w(dlg);
         // The focus goes to the first tab stop, unless the dialog procedure
         // chose a control at WM_INITDLG. A dialog that activated itself there
         // (moving and showing itself) holds the focus on its frame: that
         // counts as no choice.
         bool inside = s.focus && isDescendant(find(s.focus), dlg);
-        if (w && (!inside || (s.focus == dlg && !w->focusChosen))) {
-            focusTo = w->focusChosen ? 0 : firstTabStop(w);
+        bool chosen = w && w->frame() && w->frame()->focusChosen;
+        if (w && (!inside || (s.focus == dlg && !chosen))) {
+            focusTo = chosen ? 0 : firstTabStop(w.get());
             if (!focusTo && !inside) focusTo = dlg;
         }
     }
@@ -128,11 +125,10 @@ ULONG runModal(HWND dlg) {
     ULONG result = DID_ERROR;
     for (;;) {
         {
-            Lock lk(s.m);
-            Window* w = find(dlg);
+            Locked<> w(dlg);
             if (!w) break;
-            if (w->dismissed) {
-                result = w->result;
+            if (const FrameState* f = w->frame(); f && f->dismissed) {
+                result = f->result;
                 break;
             }
         }
@@ -140,35 +136,38 @@ ULONG runModal(HWND dlg) {
         if (!takeForModal(&m)) break;
         if (m.msg == WM_QUIT) {
             // The quit is for the loop outside this one: put it back.
-            Lock lk(s.m);
+            Lock lk(s.mutex);
             if (Queue* q = currentQueue()) q->posted.push_front(m);
             break;
         }
         WinDispatchMsg(0, &m);
     }
-    {
-        Lock lk(s.m);
-        if (Window* w = find(dlg)) w->inModalLoop = false;
-    }
     setVisible(dlg, false);
     if (disabledOwner) WinEnableWindow(owner, TRUE);
     HWND back = 0;
     {
-        Lock lk(s.m);
+        Lock lk(s.mutex);
         Window* pf = find(prevFocus);
         if (pf && visibleChain(pf) && !isDescendant(pf, dlg)) back = prevFocus;
         else if (Window* o = find(owner); o && visibleChain(o)) back = owner;
-        if (S().focus && !isDescendant(find(S().focus), dlg) && find(S().focus)) back = 0;
+        if (s.focus && !isDescendant(find(s.focus), dlg) && find(s.focus)) back = 0;
     }
     if (back) setFocus(back);
     return result;
 }
+
+}  // namespace
 
 }  // namespace zel::win
 
 using namespace zel::win;
 
 namespace {
+
+// The low bits of a message box's style say which buttons it has (MB_OK ...).
+constexpr ULONG MESSAGE_BOX_BUTTON_BITS = 0x000F;
+// A message box's icon is this many pixels square.
+constexpr LONG ICON_SIZE = 32;
 
 ULONG frameStyleFor(ULONG fcf, ULONG style) {
     if (fcf & FCF_DLGBORDER) style |= FS_DLGBORDER;
@@ -199,8 +198,7 @@ MRESULT EXPENTRY msgBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         USHORT id = SHORT1FROMMP(mp1);
         USHORT boxId;
         {
-            Lock lk(S().m);
-            Window* w = find(hwnd);
+            Locked<> w(hwnd);
             if (!w) return nullptr;
             boxId = w->id;
         }
@@ -245,10 +243,9 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
                             nullptr, TopKind::Dialog, hmod);
     if (!dlg) return 0;
     {
-        Lock lk(S().m);
-        Window* w = find(dlg);
-        w->fcf = fcf;
-        w->proc = pfnDlgProc ? pfnDlgProc : WinDefDlgProc;
+        Locked<FrameState> d(dlg);
+        d->fcf = fcf;
+        d.window().proc = pfnDlgProc ? pfnDlgProc : WinDefDlgProc;
     }
     addDialogFrameControls(dlg, fcf, title);
     for (ULONG i = 0; i < t->cItems; ++i) {
@@ -259,17 +256,13 @@ HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
     layoutFrame(dlg);
     HWND candidate;
     {
-        Lock lk(S().m);
-        Window* w = find(dlg);
-        candidate = w ? firstTabStop(w) : 0;
+        Locked<> w(dlg);
+        candidate = w ? firstTabStop(w.get()) : 0;
     }
     MRESULT chose = WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(candidate), pCreateParams);
     {
-        Lock lk(S().m);
-        if (Window* w = find(dlg)) {
-            w->focusChosen = chose != nullptr;
-            w->initialFocus = candidate;
-        }
+        Locked<FrameState> d(dlg);
+        if (d) d->focusChosen = chose != nullptr;
     }
     if (t->flStyle & WS_VISIBLE) setVisible(dlg, true);
     return dlg;
@@ -294,12 +287,11 @@ BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     zel::threads::checkpoint();
     bool otherThread;
     {
-        Lock lk(S().m);
-        Window* w = find(hwndDlg);
-        if (!w || w->kind != Kind::Frame) return FALSE;
-        w->dismissed = true;
-        w->result = usResult;
-        otherThread = w->q != currentQueue();
+        Locked<FrameState> d(hwndDlg);
+        if (!d) return FALSE;
+        d->dismissed = true;
+        d->result = usResult;
+        otherThread = d.window().q != currentQueue();
     }
     setVisible(hwndDlg, false);
     if (otherThread) WinPostMsg(hwndDlg, WM_NULL, nullptr, nullptr);  // wakes its loop
@@ -323,9 +315,8 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
                 case VK_NEWLINE: {
                     HWND b;
                     {
-                        Lock lk(S().m);
-                        Window* w = find(hwndDlg);
-                        b = w ? defaultButton(w) : 0;
+                        Locked<> w(hwndDlg);
+                        b = w ? defaultButton(w.get()) : 0;
                     }
                     if (b)
                         WinSendMsg(b, BM_CLICK, nullptr, nullptr);
@@ -344,9 +335,8 @@ MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) 
                 case VK_RIGHT: {
                     HWND to;
                     {
-                        Lock lk(S().m);
-                        Window* w = find(hwndDlg);
-                        to = w ? moveFocus(w, vk) : 0;
+                        Locked<> w(hwndDlg);
+                        to = w ? moveFocus(w.get(), vk) : 0;
                     }
                     if (to) setFocus(to);
                     return MRFROMSHORT(TRUE);
@@ -389,7 +379,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
         const char* label;
     };
     std::vector<Btn> btns;
-    switch (flStyle & 0x000F) {
+    switch (flStyle & MESSAGE_BOX_BUTTON_BITS) {
         case MB_OK: btns = {{MBID_OK, "OK"}}; break;
         case MB_OKCANCEL: btns = {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}}; break;
         case MB_RETRYCANCEL: btns = {{MBID_RETRY, "Retry"}, {MBID_CANCEL, "Cancel"}}; break;
@@ -404,13 +394,13 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     size_t defIndex = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
     if (defIndex >= btns.size()) defIndex = 0;
     if (flStyle & MB_HELP) btns.push_back({MBID_HELP, "Help"});
-    ULONG icon = flStyle & 0x00F0;
+    ULONG icon = flStyle & observe::MESSAGE_BOX_ICON_BITS;
 
     // Layout in pixels: icon and word-wrapped text above a row of buttons.
     const auto& fm = zel::gfx::systemFont().metrics;
     LONG lineH = fm.lMaxBaselineExt;
-    LONG margin = 10, border = 3, title = titleBarHeight();
-    LONG iconW = icon ? 32 + margin : 0;
+    LONG margin = 10, border = DIALOG_BORDER, title = titleBarHeight();
+    LONG iconW = icon ? ICON_SIZE + margin : 0;
     LONG maxText = screenWidth() * 3 / 5;
     std::string text = pszText ? pszText : "";
     std::vector<std::string> lines = zel::gfx::wrapText(text, maxText);
@@ -426,7 +416,7 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     rowW += gap * static_cast<LONG>(btns.size() - 1);
     LONG innerW = std::max(iconW + textW, rowW);
     LONG cx = std::min<LONG>(innerW + 2 * margin + 2 * border, screenWidth());
-    LONG bodyH = std::max<LONG>(textH, icon ? 32 : 0);
+    LONG bodyH = std::max<LONG>(textH, icon ? ICON_SIZE : 0);
     LONG cy = std::min<LONG>(title + 3 * margin + bodyH + bh + 2 * border, screenHeight());
     LONG x = (screenWidth() - cx) / 2, y = (screenHeight() - cy) / 2;
 
@@ -434,11 +424,10 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
                             FS_DLGBORDER, x, y, cx, cy, hwndOwner, HWND_TOP, idWindow, nullptr, TopKind::MsgBox);
     if (!box) return MBID_ERROR;
     {
-        Lock lk(S().m);
-        Window* w = find(box);
-        w->fcf = FCF_TITLEBAR | FCF_DLGBORDER;
-        w->mbStyle = flStyle;
-        w->proc = msgBoxProc;
+        Locked<FrameState> b(box);
+        b->fcf = FCF_TITLEBAR | FCF_DLGBORDER;
+        b->mbStyle = flStyle;
+        b.window().proc = msgBoxProc;
     }
     addDialogFrameControls(box, FCF_TITLEBAR, pszCaption ? pszCaption : "");
     if (flStyle & MB_MOVEABLE) addMessageBoxSystemMenu(box);
@@ -446,10 +435,10 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     if (icon) {
         char t[8];
         std::snprintf(t, sizeof t, "#%u", static_cast<unsigned>(icon));
-        HWND ic = createWindow(box, WC_STATIC, t, WS_VISIBLE | SS_ICON, border + margin, bodyY + bodyH - 32, 32, 32,
-                               box, HWND_BOTTOM, MSGBOX_ICON_ID, nullptr);
-        Lock lk(S().m);
-        if (Window* w = find(ic)) w->iconId = 0x10000 | icon;  // a system icon
+        HWND ic = createWindow(box, WC_STATIC, t, WS_VISIBLE | SS_ICON, border + margin, bodyY + bodyH - ICON_SIZE,
+                               ICON_SIZE, ICON_SIZE, box, HWND_BOTTOM, MSGBOX_ICON_ID, nullptr);
+        Locked<StaticState> st(ic);
+        if (st) st->iconId = observe::SYSTEM_ICON | icon;
     }
     createWindow(box, WC_STATIC, text, WS_VISIBLE | SS_TEXT | DT_LEFT | DT_WORDBREAK, border + margin + iconW,
                  bodyY + bodyH - textH, textW, textH, box, HWND_BOTTOM, MSGBOX_TEXT_ID, nullptr);

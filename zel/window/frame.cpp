@@ -14,10 +14,14 @@ LONG menuBarHeight() { return zel::gfx::systemFont().metrics.lMaxBaselineExt + 6
 
 namespace {
 
-LONG borderOf(const Window* f) {
-    if (f->style & FS_SIZEBORDER || f->fcf & FCF_SIZEBORDER) return 4;
-    if (f->style & FS_DLGBORDER || f->fcf & FCF_DLGBORDER) return 3;
-    if (f->style & FS_BORDER || f->fcf & FCF_BORDER) return 1;
+// A minimized frame is its title bar, at most this wide.
+constexpr LONG MINIMIZED_WIDTH = 160;
+
+// The width of a frame's border, from its style or its creation flags.
+LONG borderOf(const Window& f, const FrameState& fs) {
+    if (f.style & FS_SIZEBORDER || fs.fcf & FCF_SIZEBORDER) return SIZE_BORDER;
+    if (f.style & FS_DLGBORDER || fs.fcf & FCF_DLGBORDER) return DIALOG_BORDER;
+    if (f.style & FS_BORDER || fs.fcf & FCF_BORDER) return THIN_BORDER;
     return 0;
 }
 
@@ -31,10 +35,10 @@ struct Place {
 void layoutFrame(HWND frame) {
     std::vector<Place> places;
     {
-        Lock lk(S().m);
-        Window* f = find(frame);
-        if (!f || f->kind != Kind::Frame) return;
-        LONG b = borderOf(f);
+        Locked<FrameState> fs(frame);
+        if (!fs) return;
+        Window* f = &fs.window();
+        LONG b = borderOf(*f, *fs);
         LONG top = f->cy - b;
         LONG left = b, right = f->cx - b;
         LONG th = titleBarHeight();
@@ -78,8 +82,7 @@ void layoutFrame(HWND frame) {
     for (const Place& p : places) {
         bool sized;
         {
-            Lock lk(S().m);
-            Window* w = find(p.h);
+            Locked<> w(p.h);
             if (!w) continue;
             sized = w->cx != p.cx || w->cy != p.cy;
             w->x = p.x;
@@ -88,8 +91,8 @@ void layoutFrame(HWND frame) {
         if (sized)
             WinSetWindowPos(p.h, 0, p.x, p.y, p.cx, p.cy, SWP_SIZE | SWP_MOVE);
         {
-            Lock lk(S().m);
-            if (Window* w = find(p.h); w && w->kind == Kind::Menu) layoutMenu(w);
+            Locked<MenuState> m(p.h);
+            if (m) layoutMenu(&m.window());
         }
     }
 }
@@ -106,27 +109,31 @@ const RESMENUITEM sysItems[] = {
     {nullptr, 0, MIS_SEPARATOR, 0, 0},
     {"~Close\tAlt+F4", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
 };
-const RESMENU sysPull = {0xF001, sizeof sysItems / sizeof sysItems[0], sysItems};
+// The system menus' table ids, in SYSTEM_MODULE: no program's tables meet
+// them, since those are looked up in the program's own module.
+constexpr ULONG SYSTEM_BUTTON_MENU = 0xF000, SYSTEM_PULL_DOWN = 0xF001;
+constexpr ULONG BOX_BUTTON_MENU = 0xF002, BOX_PULL_DOWN = 0xF003;
+
+const RESMENU sysPull = {SYSTEM_PULL_DOWN, sizeof sysItems / sizeof sysItems[0], sysItems};
 const RESMENUITEM sysButtonItems[] = {
-    {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, 0xF001},
+    {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, SYSTEM_PULL_DOWN},
 };
-const RESMENU sysButton = {0xF000, 1, sysButtonItems};
+const RESMENU sysButton = {SYSTEM_BUTTON_MENU, 1, sysButtonItems};
 // The system menu of a moveable message box: it can be moved and closed.
 const RESMENUITEM boxItems[] = {
     {"~Move\tAlt+F7", SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
     {nullptr, 0, MIS_SEPARATOR, 0, 0},
     {"~Close\tAlt+F4", SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
 };
-const RESMENU boxPull = {0xF003, sizeof boxItems / sizeof boxItems[0], boxItems};
+const RESMENU boxPull = {BOX_PULL_DOWN, sizeof boxItems / sizeof boxItems[0], boxItems};
 const RESMENUITEM boxButtonItems[] = {
-    {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, 0xF003},
+    {"", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0, BOX_PULL_DOWN},
 };
-const RESMENU boxButton = {0xF002, 1, boxButtonItems};
+const RESMENU boxButton = {BOX_BUTTON_MENU, 1, boxButtonItems};
 const RESMENU* const sysMenus[] = {&sysButton, &sysPull, &boxButton, &boxPull};
 
 }  // namespace
 
-// Resolves the system menu's own tables (the program's tables otherwise).
 const RESMENU* systemMenuRes(ULONG id) {
     for (const RESMENU* m : sysMenus)
         if (m->id == id) return m;
@@ -139,12 +146,10 @@ void addFrameControls(HWND frame, ULONG fcf, HMODULE hmod, ULONG idRes, const st
     if (fcf & FCF_TITLEBAR)
         createWindow(frame, WC_TITLEBAR, title, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_TITLEBAR,
                      nullptr);
-    if (fcf & FCF_SYSMENU) {
-        HWND m = createMenu(frame, frame, 0xFFFFFFFF, &sysButton, FID_SYSMENU, WS_VISIBLE | MS_TITLEBUTTON);
-        (void)m;
-    }
+    if (fcf & FCF_SYSMENU)
+        createMenu(frame, frame, SYSTEM_MODULE, &sysButton, FID_SYSMENU, WS_VISIBLE | MS_TITLEBUTTON);
     if (fcf & (FCF_MINBUTTON | FCF_MAXBUTTON))
-        createWindow(frame, "#minmax", "", WS_VISIBLE | (fcf & (FCF_MINBUTTON | FCF_MAXBUTTON)), 0, 0,
+        createWindow(frame, MINMAX_CLASS, "", WS_VISIBLE | (fcf & (FCF_MINBUTTON | FCF_MAXBUTTON)), 0, 0,
                      0, 0, frame, HWND_TOP, FID_MINMAX, nullptr);
     if (fcf & FCF_MENU) WinLoadMenu(frame, hmod, idRes);
     if (fcf & FCF_ACCELTABLE) {
@@ -152,21 +157,19 @@ void addFrameControls(HWND frame, ULONG fcf, HMODULE hmod, ULONG idRes, const st
         if (a) WinSetAccelTable(0, a, frame);
     }
     if (fcf & FCF_ICON) {
-        Lock lk(S().m);
-        if (Window* f = find(frame)) f->iconId = idRes;
+        Locked<FrameState> f(frame);
+        if (f) f->iconId = idRes;
     }
 }
 
 }  // namespace
 
-// The system menu of a moveable message box (Move and Close).
 void addMessageBoxSystemMenu(HWND box) {
-    createMenu(box, box, 0xFFFFFFFF, &boxButton, FID_SYSMENU, WS_VISIBLE | MS_TITLEBUTTON);
-    Lock lk(S().m);
-    if (Window* f = find(box)) f->fcf |= FCF_SYSMENU;
+    createMenu(box, box, SYSTEM_MODULE, &boxButton, FID_SYSMENU, WS_VISIBLE | MS_TITLEBUTTON);
+    Locked<FrameState> f(box);
+    if (f) f->fcf |= FCF_SYSMENU;
 }
 
-// The title bar and system menu of a dialog or message box frame.
 void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title) {
     addFrameControls(frame, fcf & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX), 0, 0, title);
 }
@@ -178,17 +181,16 @@ namespace {
 void minimizeMaximize(HWND frame, ULONG cmd) {
     LONG x, y, cx, cy;
     {
-        Lock lk(S().m);
-        Window* f = find(frame);
-        if (!f) return;
+        Locked<FrameState> fs(frame);
+        if (!fs) return;
+        Window* f = &fs.window();
         bool was = (f->style & (WS_MINIMIZED | WS_MAXIMIZED)) != 0;
         if (cmd == SC_RESTORE && !was) return;
         if (!was) {
-            f->hasRestore = true;
-            f->restoreX = f->x;
-            f->restoreY = f->y;
-            f->restoreCx = f->cx;
-            f->restoreCy = f->cy;
+            fs->restoreX = f->x;
+            fs->restoreY = f->y;
+            fs->restoreCx = f->cx;
+            fs->restoreCy = f->cy;
         }
         f->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
         if (cmd == SC_MAXIMIZE) {
@@ -196,11 +198,10 @@ void minimizeMaximize(HWND frame, ULONG cmd) {
             x = 0, y = 0, cx = screenWidth(), cy = screenHeight();
         } else if (cmd == SC_MINIMIZE) {
             f->style |= WS_MINIMIZED;
-            LONG b = borderOf(f);
-            x = 0, y = 0, cx = std::min<LONG>(f->cx, 160), cy = titleBarHeight() + 2 * b;
+            LONG b = borderOf(*f, *fs);
+            x = 0, y = 0, cx = std::min<LONG>(f->cx, MINIMIZED_WIDTH), cy = titleBarHeight() + 2 * b;
         } else {
-            x = f->restoreX, y = f->restoreY, cx = f->restoreCx, cy = f->restoreCy;
-            f->hasRestore = false;
+            x = fs->restoreX, y = fs->restoreY, cx = fs->restoreCx, cy = fs->restoreCy;
         }
         markInvalid(f);
     }
@@ -208,8 +209,7 @@ void minimizeMaximize(HWND frame, ULONG cmd) {
 }
 
 HWND childById(HWND parent, USHORT id) {
-    Lock lk(S().m);
-    Window* p = find(parent);
+    Locked<> p(parent);
     if (!p) return 0;
     for (HWND c : p->children)
         if (Window* w = find(c); w && w->id == id) return c;
@@ -258,19 +258,18 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_HELP: {
             USHORT id, focusId = 0;
             {
-                Lock lk(S().m);
-                Window* f = find(hwnd);
+                Locked<> f(hwnd);
                 if (!f) return nullptr;
                 id = f->id;
-                if (Window* fw = find(S().focus)) focusId = fw->id;
+                if (Window* fw = find(windowSystem().focus)) focusId = fw->id;
             }
             askHelp(hwnd, HLPM_WINDOW, static_cast<SHORT>(id), static_cast<SHORT>(focusId));
             return nullptr;
         }
         case WM_UPDATEFRAME: {
             {
-                Lock lk(S().m);
-                if (Window* f = find(hwnd)) f->fcf |= LONGFROMMP(mp1);
+                Locked<FrameState> f(hwnd);
+                if (f) f->fcf |= LONGFROMMP(mp1);
             }
             layoutFrame(hwnd);
             return MRFROMSHORT(TRUE);
@@ -293,6 +292,8 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+namespace {
+
 // The title bar: a click activates its frame; dragging it with the button
 // held moves the frame (not a message box without MB_MOVEABLE, nor a
 // maximized frame).
@@ -301,23 +302,22 @@ MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1DOWN: {
             HWND f = 0;
             {
-                Lock lk(S().m);
-                Window* w = find(hwnd);
-                Window* fw = w ? find(w->parent) : nullptr;
+                Locked<TitleBarState> t(hwnd);
+                Window* fw = t ? find(t.window().parent) : nullptr;
                 if (fw) {
                     f = fw->h;
-                    bool fixed = (fw->top == TopKind::MsgBox && !(fw->mbStyle & MB_MOVEABLE)) ||
-                                 (fw->style & WS_MAXIMIZED);
+                    const FrameState* box = fw->top == TopKind::MsgBox ? fw->frame() : nullptr;
+                    bool fixed = (box && !(box->mbStyle & MB_MOVEABLE)) || (fw->style & WS_MAXIMIZED);
                     Queue* q = currentQueue();
                     if (!fixed && q) {
                         // the pointer in screen coordinates, as it was when
                         // the message was posted: the frame moves under it
-                        w->dragging = true;
-                        w->dragX = q->msgPos.x;
-                        w->dragY = q->msgPos.y;
-                        w->dragFrameX = fw->x;
-                        w->dragFrameY = fw->y;
-                        S().capture = hwnd;
+                        t->dragging = true;
+                        t->dragX = q->msgPos.x;
+                        t->dragY = q->msgPos.y;
+                        t->dragFrameX = fw->x;
+                        t->dragFrameY = fw->y;
+                        windowSystem().capture = hwnd;
                     }
                 }
             }
@@ -329,16 +329,16 @@ MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             HWND f = 0;
             LONG nx = 0, ny = 0;
             {
-                Lock lk(S().m);
-                Window* w = find(hwnd);
+                Locked<TitleBarState> t(hwnd);
                 Queue* q = currentQueue();
-                if (!w || !w->dragging || !q) return MRFROMSHORT(TRUE);
-                nx = w->dragFrameX + (q->msgPos.x - w->dragX);
-                ny = w->dragFrameY + (q->msgPos.y - w->dragY);
-                f = w->parent;
+                if (!t || !t->dragging || !q) return MRFROMSHORT(TRUE);
+                nx = t->dragFrameX + (q->msgPos.x - t->dragX);
+                ny = t->dragFrameY + (q->msgPos.y - t->dragY);
+                f = t.window().parent;
                 if (msg == WM_BUTTON1UP) {
-                    w->dragging = false;
-                    if (S().capture == hwnd) S().capture = 0;
+                    t->dragging = false;
+                    WindowSystem& s = windowSystem();
+                    if (s.capture == hwnd) s.capture = 0;
                 }
             }
             WinSetWindowPos(f, 0, nx, ny, 0, 0, SWP_MOVE);
@@ -355,8 +355,7 @@ MRESULT EXPENTRY minMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         HWND f;
         ULONG cmd;
         {
-            Lock lk(S().m);
-            Window* w = find(hwnd);
+            Locked<> w(hwnd);
             if (!w) return nullptr;
             f = w->parent;
             Window* fw = find(f);
@@ -369,18 +368,21 @@ MRESULT EXPENTRY minMaxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+}  // namespace
+
 void registerSystemClasses() {
-    Lock lk(S().m);
-    auto& c = S().classes;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    auto& c = s.classes;
     if (c.count(WC_FRAME)) return;
-    c[WC_FRAME] = {frameProc, 0, 8, Kind::Frame};
+    c[WC_FRAME] = {frameProc, 0, MIN_WINDOW_WORD_BYTES, Kind::Frame};
     c[WC_STATIC] = {staticProc, 0, 0, Kind::Static};
     c[WC_BUTTON] = {buttonProc, 0, 0, Kind::Button};
     c[WC_COMBOBOX] = {comboProc, 0, 0, Kind::Combo};
     c[WC_LISTBOX] = {listProc, 0, 0, Kind::List};
     c[WC_MENU] = {menuProc, 0, 0, Kind::Menu};
     c[WC_TITLEBAR] = {titleProc, 0, 0, Kind::TitleBar};
-    c["#minmax"] = {minMaxProc, 0, 0, Kind::MinMax};
+    c[MINMAX_CLASS] = {minMaxProc, 0, 0, Kind::MinMax};
 }
 
 }  // namespace zel::win
@@ -427,20 +429,19 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
             // What a window does not use goes to its owner.
             HWND owner;
             {
-                Lock lk(S().m);
-                Window* w = find(hwnd);
+                Locked<> w(hwnd);
                 owner = w ? w->owner : 0;
             }
             if (owner) return WinSendMsg(owner, msg, mp1, mp2);
             return nullptr;
         }
         case WM_BUTTON1DOWN: {
-            Lock lk(S().m);
-            Window* w = find(hwnd);
-            Window* t = w ? topLevelOf(w) : nullptr;
+            WindowSystem& s = windowSystem();
+            Locked<> w(hwnd);
+            Window* t = w ? topLevelOf(w.get()) : nullptr;
             HWND th = t ? t->h : 0;
-            bool focusInside = S().focus && isDescendant(find(S().focus), th);
-            lk.unlock();
+            bool focusInside = s.focus && isDescendant(find(s.focus), th);
+            w.unlock();
             if (th) {
                 setActive(th);
                 if (!focusInside) setFocus(th);
@@ -475,8 +476,8 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
                               cy, 0, HWND_TOP, idResources, nullptr, TopKind::Frame, hmod);
     if (!frame) return 0;
     {
-        Lock lk(S().m);
-        if (Window* f = find(frame)) f->fcf = fcf;
+        Locked<FrameState> f(frame);
+        if (f) f->fcf = fcf;
     }
     addFrameControls(frame, fcf, hmod, idResources, title);
     if (pszClientClass && *pszClientClass) {
@@ -488,8 +489,8 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
         }
         if (phwndClient) *phwndClient = client;
         {
-            Lock lk(S().m);
-            if (Window* c = find(client)) c->style |= WS_VISIBLE;
+            Locked<> c(client);
+            if (c) c->style |= WS_VISIBLE;
         }
     }
     layoutFrame(frame);

@@ -10,7 +10,7 @@
 namespace zel::win {
 
 void noteChange() {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     ++s.generation;
     s.changed.notify_all();
     if (s.listener) s.listener(s.listenerContext);
@@ -24,6 +24,7 @@ void markInvalid(Window* w) {
 
 namespace {
 
+std::atomic<observe::StartFn> startFn{nullptr};
 std::atomic<observe::ScreenshotFn> screenshotFn{nullptr};
 std::atomic<observe::AlarmFn> alarmFn{nullptr};
 
@@ -67,7 +68,16 @@ bool isDefaultNow(Window* w, Window* focus) {
 }
 
 void add(Window* w, int depth, Window* focus, std::vector<observe::WindowView>& out) {
-    State& s = S();
+    out.push_back(viewOf(w, depth, focus));
+    // children: front of the list is the top, so paint from the back
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (Window* c = find(*it)) add(c, w->kind == Kind::Desktop ? 0 : depth + 1, focus, out);
+}
+
+}  // namespace
+
+observe::WindowView viewOf(Window* w, int depth, Window* focus) {
+    WindowSystem& s = windowSystem();
     observe::WindowView v;
     v.hwnd = w->h;
     v.parent = w->kind == Kind::Desktop ? 0 : w->parent;
@@ -92,77 +102,79 @@ void add(Window* w, int depth, Window* focus, std::vector<observe::WindowView>& 
     v.focus = s.focus == w->h;
     v.active = s.active == w->h;
     v.invalid = w->invalid;
-    v.frameFlags = w->fcf;
-    v.iconId = w->iconId;
     v.hmod = w->hmod;
-    v.msgBoxStyle = w->mbStyle;
     v.fill = w->fill;
-    v.checked = w->check;
     v.isDefault = isDefaultNow(w, focus);
-    v.pressed = w->pressed;
-    v.hilite = w->hilite;
-    v.items = w->items;
-    v.selection = w->sel;
-    v.dropped = w->dropped;
-    v.menuMode = w->menuMode;
-    for (size_t i = 0; i < w->mitems.size(); ++i) {
-        const MenuItem& it = w->mitems[i];
-        observe::MenuItemView mv;
-        mv.id = it.id;
-        mv.style = it.style;
-        mv.attr = it.attr;
-        mv.text = it.text;
-        mv.handle = it.handle;
-        mv.hasSubmenu = it.sub != 0;
-        mv.selected = static_cast<LONG>(i) == w->mselect;
-        mv.rc = it.rc;
-        v.menuItems.push_back(std::move(mv));
+    if (const FrameState* f = w->frame()) {
+        v.frameFlags = f->fcf;
+        v.iconId = f->iconId;
+        v.msgBoxStyle = f->mbStyle;
     }
-    out.push_back(std::move(v));
-    // children: front of the list is the top, so paint from the back
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-        if (Window* c = find(*it)) add(c, w->kind == Kind::Desktop ? 0 : depth + 1, focus, out);
+    if (const StaticState* st = w->staticText()) v.iconId = st->iconId;
+    if (const ButtonState* b = w->button()) {
+        v.checked = b->check;
+        v.pressed = b->pressed;
+        v.hilite = b->hilite;
+    }
+    if (const DropDownState* d = w->dropDown()) {
+        v.items = d->items;
+        v.selection = d->sel;
+        v.dropped = d->dropped;
+    }
+    if (const MenuState* m = w->menu()) {
+        v.menuMode = m->menuMode;
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            const MenuItem& it = m->items[i];
+            observe::MenuItemView mv;
+            mv.id = it.id;
+            mv.style = it.style;
+            mv.attr = it.attr;
+            mv.text = it.text;
+            mv.handle = it.handle;
+            mv.hasSubmenu = it.sub != 0;
+            mv.selected = static_cast<LONG>(i) == m->selected;
+            mv.rc = it.rc;
+            v.menuItems.push_back(std::move(mv));
+        }
+    }
+    return v;
 }
-
-}  // namespace
 
 }  // namespace zel::win
 
 namespace zel::win::observe {
 
 std::vector<WindowView> snapshot() {
+    WindowSystem& s = windowSystem();
     std::vector<WindowView> out;
-    Lock lk(S().m);
-    add(desktop(), 0, find(S().focus), out);
+    Lock lk(s.mutex);
+    add(desktop(), 0, find(s.focus), out);
     return out;
 }
 
 uint64_t generation() {
-    Lock lk(S().m);
-    return S().generation;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.generation;
 }
 
 void setChangeListener(ChangeListener fn, void* context) {
-    Lock lk(S().m);
-    S().listener = fn;
-    S().listenerContext = context;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    s.listener = fn;
+    s.listenerContext = context;
 }
 
 uint64_t waitForChange(uint64_t seen, int timeoutMs) {
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     s.changed.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return s.generation != seen; });
     return s.generation;
 }
 
-void validateAll() {
-    Lock lk(S().m);
-    for (auto& [h, w] : S().windows) w->invalid = false;
-}
-
 bool postMouse(ULONG msg, LONG x, LONG y) {
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     // The window a button went down on gets the pointer until the button
     // comes up again, wherever that is (a push button released outside
     // itself is not pushed).
@@ -177,15 +189,16 @@ bool postMouse(ULONG msg, LONG x, LONG y) {
 }
 
 bool postKey(USHORT flags, USHORT ch, USHORT vk) {
-    Lock lk(S().m);
-    HWND target = S().focus ? S().focus : S().active;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    HWND target = s.focus ? s.focus : s.active;
     if (!find(target)) return false;
     return postLocked(target, WM_CHAR, MPFROMSH2CH(flags, 1, 0), MPFROM2SHORT(ch, vk), true);
 }
 
 bool requestClose() {
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     Window* main = nullptr;
     for (auto& [h, w] : s.windows)
         if (!w->destroyed && w->top == TopKind::Frame && w->parent == HWND_DESKTOP && visibleChain(w.get()) &&
@@ -209,6 +222,8 @@ const RESICON* findIcon(HMODULE hmod, ULONG id) {
     return nullptr;
 }
 
+void setStartHook(StartFn fn) { startFn.store(fn); }
+
 void setScreenshotHook(ScreenshotFn fn) { screenshotFn.store(fn); }
 ScreenshotFn screenshotHook() { return screenshotFn.load(); }
 
@@ -217,8 +232,15 @@ void setAlarmHook(AlarmFn fn) { alarmFn.store(fn); }
 }  // namespace zel::win::observe
 
 namespace zel::win {
+
+// WinInitialize's start of the screen (queue.cpp).
+void startScreen() {
+    if (auto fn = startFn.load()) fn();
+}
+
 // WinAlarm's sound (windows.cpp).
 void soundAlarm(ULONG type) {
     if (auto fn = alarmFn.load()) fn(type);
 }
+
 }  // namespace zel::win

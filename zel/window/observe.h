@@ -1,11 +1,14 @@
 // What the window system shows to the screen: a snapshot of the window tree
 // in painting order with everything a painter needs, a change notification,
 // the input path of a display (mouse and keys, the same one the script robot
-// uses), and the hooks that the screen fills in (screenshots, the alarm's
-// sound).
+// uses), and the hooks that the screen fills in (its start, screenshots, the
+// alarm's sound).
 //
 // This header is the window system's side of the contract with the graphics
 // and display libraries; they never look inside the window system's state.
+// The window system in turn knows the display only through the hooks below,
+// so it links without it: a program that shows windows links the display,
+// which sets them.
 #ifndef ZEL_WINDOW_OBSERVE_H
 #define ZEL_WINDOW_OBSERVE_H
 
@@ -16,6 +19,16 @@
 #include <vector>
 
 namespace zel::win::observe {
+
+// A static's style: its low bits say what it shows (SS_TEXT, SS_ICON ...);
+// the rest are DT_* and WS_* bits.
+inline constexpr ULONG STATIC_KIND_BITS = 0x000F;
+
+// The icon of a message box is the system's, not a program's: its iconId is
+// SYSTEM_ICON with the box's MB_ICON* bits (MESSAGE_BOX_ICON_BITS of its
+// style), above every (16-bit) icon id of a program's resources.
+inline constexpr ULONG SYSTEM_ICON = 0x10000;
+inline constexpr ULONG MESSAGE_BOX_ICON_BITS = 0x00F0;
 
 // What a window is, for drawing it.
 enum class Class {
@@ -68,7 +81,7 @@ struct WindowView {
 
     // frames, dialogs, message boxes
     ULONG frameFlags = 0;     // FCF_*
-    ULONG iconId = 0;         // FCF_ICON / SS_ICON: a program icon id, or 0x10000 | MB_ICON* of a message box
+    ULONG iconId = 0;         // FCF_ICON / SS_ICON: a program icon id, or SYSTEM_ICON | MB_ICON* of a message box
     HMODULE hmod = 0;         // resource module of the icon
     ULONG msgBoxStyle = 0;    // MB_* of a message box
 
@@ -111,9 +124,6 @@ void setChangeListener(ChangeListener fn, void* context);
 // the generation then.
 uint64_t waitForChange(uint64_t seen, int timeoutMs);
 
-// Marks every window painted (the painter drew the snapshot it took).
-void validateAll();
-
 // --- input from a display --------------------------------------------------
 // A mouse message (WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK,
 // WM_MOUSEMOVE) at screen point x, y: goes to the window under the point,
@@ -133,6 +143,14 @@ bool requestClose();
 const RESICON* findIcon(HMODULE hmod, ULONG id);
 
 // --- hooks the screen fills in ----------------------------------------------
+// Starts the screen: the first WinInitialize of the process calls it, before
+// it starts the script robot, so that the robot's first screenshot finds its
+// hook. The display sets it when it is linked into the program
+// (zel/display/start.cpp); without it WinInitialize starts no screen, and
+// nothing is shown and no screenshot can be taken.
+using StartFn = void (*)();
+void setStartHook(StartFn fn);
+
 // Writes the screen to a PNG file; false with a message in err on failure.
 // The script robot's `screenshot FILE.png` calls it once the program waits
 // for input; without a screen the command fails.

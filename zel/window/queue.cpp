@@ -3,8 +3,8 @@
 #include "control/exitlist.h"
 #include "control/threads.h"
 #include "control/transcript.h"
+#include "drive.h"
 #include "internal.h"
-#include "display/display.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,7 +52,7 @@ bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 // The next window of this queue that needs painting, parents first.
 Window* nextToPaint(Queue* q) {
     Window* best = nullptr;
-    for (auto& [h, w] : S().windows) {
+    for (auto& [h, w] : windowSystem().windows) {
         if (w->destroyed || w->q != q || !w->invalid) continue;
         if (!visibleChain(w.get())) continue;
         if (!best || w->serial < best->serial) best = w.get();
@@ -113,7 +113,7 @@ bool applyTable(const std::vector<ACCEL>& table, QMSG& m, HWND target) {
             if (f) {
                 for (HWND c : f->children) {
                     Window* cw = find(c);
-                    if (cw && cw->kind == Kind::Menu && cw->id == FID_MENU) {
+                    if (cw && cw->menu() && cw->id == FID_MENU) {
                         MenuItem* it = findMenuItem(cw, a.cmd, true);
                         if (it && (it->attr & MIA_DISABLED)) {
                             m.msg = WM_NULL;
@@ -136,12 +136,14 @@ bool applyTable(const std::vector<ACCEL>& table, QMSG& m, HWND target) {
 // The system's processing of a message taken from the queue, before it is
 // returned: accelerators for keys, closing an open menu on a click outside.
 void preprocess(Lock&, Queue* q, QMSG& m) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     if (m.msg == WM_BUTTON1DOWN || m.msg == WM_BUTTON1DBLCLK) {
         if (s.openMenu) {
             Window* hit = find(m.hwnd);
             bool inside = false;
-            for (Window* w = hit; w; w = find(w->menuParent ? w->menuParent : w->owner)) {
+            // up from the window hit: a pull-down leads to the menu it drops
+            // from, the top menu to its owner
+            for (Window* w = hit; w; w = find(dropsFrom(w) ? dropsFrom(w) : w->owner)) {
                 if (w->h == s.openMenu) {
                     inside = true;
                     break;
@@ -156,7 +158,7 @@ void preprocess(Lock&, Queue* q, QMSG& m) {
     USHORT kc = SHORT1FROMMP(m.mp1);
     Window* w = find(m.hwnd);
     if (!w) return;
-    if (w->kind == Kind::Menu && w->menuMode) return;  // menus read their own keys
+    if (w->menu() && w->menu()->menuMode) return;  // menus read their own keys
     if (kc & KC_KEYUP) {
         // Alt pressed and released alone activates the menu bar.
         if ((kc & KC_LONEKEY) && (kc & KC_VIRTUALKEY) && SHORT2FROMMP(m.mp2) == VK_ALT) {
@@ -185,9 +187,9 @@ void preprocess(Lock&, Queue* q, QMSG& m) {
     if ((kc & KC_ALT) && (kc & KC_CHAR) && t && t->kind == Kind::Frame) {
         for (HWND c : t->children) {
             Window* cw = find(c);
-            if (!cw || cw->kind != Kind::Menu || cw->id != FID_MENU) continue;
+            if (!cw || !cw->menu() || cw->id != FID_MENU) continue;
             USHORT ch = upper(SHORT1FROMMP(m.mp2));
-            for (const MenuItem& it : cw->mitems) {
+            for (const MenuItem& it : cw->menu()->items) {
                 size_t p = it.text.find('~');
                 if (p != std::string::npos && p + 1 < it.text.size() &&
                     upper(static_cast<unsigned char>(it.text[p + 1])) == ch) {
@@ -202,8 +204,8 @@ void preprocess(Lock&, Queue* q, QMSG& m) {
 
 // Takes the next message; false when there is none and wait is false.
 bool take(Queue* q, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove, bool wait) {
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     for (;;) {
         while (!q->sends.empty()) runSend(lk, q);
         auto it = q->posted.begin();
@@ -258,10 +260,9 @@ bool take(Queue* q, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove
 }  // namespace
 
 Queue* currentQueue() { return tq; }
-void setCurrentQueue(Queue* q) { tq = q; }
 
 bool postLocked(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, bool input) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     Window* w = find(h);
     if (!w || !w->q || w->q->destroyed) return false;
     QMSG m{};
@@ -286,15 +287,13 @@ bool postLocked(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, bool input) {
 MRESULT callProc(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PFNWP proc = nullptr;
     {
-        Lock lk(S().m);
-        Window* w = find(h);
+        Locked<> w(h);
         if (!w) return nullptr;
         proc = w->proc;
     }
     return proc ? proc(h, msg, mp1, mp2) : nullptr;
 }
 
-// Takes a message for a modal loop of this thread (runModal).
 bool takeForModal(QMSG* m) {
     Queue* q = tq;
     if (!q) return false;
@@ -335,28 +334,29 @@ HAB APIENTRY WinInitialize(ULONG) {
     zel::threads::checkpoint();
     HAB hab;
     {
-        State& s = S();
-        Lock lk(s.m);
+        WindowSystem& s = windowSystem();
+        Lock lk(s.mutex);
         hab = s.nextHab++;
         s.habs[hab] = 1;
     }
     refuseWithoutDisplayOrScript();
     registerSystemClasses();
-    zel::display::startIfWanted();  // first: the robot's screenshots need its hook
-    startRobotIfScripted();
+    startScreen();  // first: the robot's screenshots need its hook
+    drive::startRobotIfScripted();
     return hab;
 }
 
 BOOL APIENTRY WinTerminate(HAB hab) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().habs.erase(hab) ? TRUE : FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.habs.erase(hab) ? TRUE : FALSE;
 }
 
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     if (!s.habs.count(hab)) return 0;
     if (tq) return 0;  // one queue per thread
     Queue* q = new Queue;
@@ -370,10 +370,10 @@ HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
 
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     zel::threads::checkpoint();
-    State& s = S();
+    WindowSystem& s = windowSystem();
     std::vector<HWND> mine;
     {
-        Lock lk(s.m);
+        Lock lk(s.mutex);
         auto it = s.queues.find(hmq);
         if (it == s.queues.end() || it->second != tq) return FALSE;
         // Every window of this thread goes: the roots of its trees are the
@@ -386,7 +386,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
         }
     }
     for (HWND h : mine) WinDestroyWindow(h);
-    Lock lk(s.m);
+    Lock lk(s.mutex);
     Queue* q = tq;
     q->destroyed = true;
     for (SendRequest* r : q->sends) {
@@ -430,14 +430,14 @@ MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
 
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
+    Lock lk(windowSystem().mutex);
     return postLocked(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     auto it = s.queues.find(hmq);
     if (it == s.queues.end()) return FALSE;
     QMSG m{};
@@ -452,8 +452,8 @@ BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     Window* w = find(hwnd);
     if (!w) return nullptr;
     if (w->q == tq || !w->q) {
@@ -486,8 +486,8 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 BOOL APIENTRY WinSetHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     Queue* q = nullptr;
     if (hmq == HMQ_CURRENT) {
         q = tq;
@@ -507,8 +507,8 @@ BOOL APIENTRY WinSetHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
 
 BOOL APIENTRY WinReleaseHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     Queue* q = nullptr;
     if (hmq == HMQ_CURRENT) {
         q = tq;
@@ -532,8 +532,8 @@ BOOL APIENTRY WinReleaseHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE) {
 
 HACCEL APIENTRY WinCreateAccelTable(HAB, const ACCEL* aaccel, ULONG cAccel) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     HACCEL h = s.nextAccel++;
     s.accels[h] = std::vector<ACCEL>(aaccel, aaccel + cAccel);
     return h;
@@ -541,14 +541,15 @@ HACCEL APIENTRY WinCreateAccelTable(HAB, const ACCEL* aaccel, ULONG cAccel) {
 
 BOOL APIENTRY WinDestroyAccelTable(HACCEL haccel) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().accels.erase(haccel) ? TRUE : FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.accels.erase(haccel) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     if (haccel && !s.accels.count(haccel)) return FALSE;
     if (!hwndFrame) {
         if (!tq) return FALSE;
@@ -563,18 +564,21 @@ BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
 
 HACCEL APIENTRY WinQueryAccelTable(HAB, HWND hwndFrame) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    if (!hwndFrame) return tq ? tq->accel : 0;
-    Window* w = find(hwndFrame);
+    if (!hwndFrame) {
+        Lock lk(windowSystem().mutex);
+        return tq ? tq->accel : 0;
+    }
+    Locked<> w(hwndFrame);
     return w ? w->accel : 0;
 }
 
 BOOL APIENTRY WinTranslateAccel(HAB, HWND hwnd, HACCEL haccel, PQMSG pqmsg) {
     zel::threads::checkpoint();
     if (!pqmsg || pqmsg->msg != WM_CHAR || (SHORT1FROMMP(pqmsg->mp1) & KC_KEYUP)) return FALSE;
-    Lock lk(S().m);
-    auto it = S().accels.find(haccel);
-    if (it == S().accels.end()) return FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    auto it = s.accels.find(haccel);
+    if (it == s.accels.end()) return FALSE;
     return applyTable(it->second, *pqmsg, hwnd) ? TRUE : FALSE;
 }
 

@@ -9,9 +9,10 @@
 namespace zel::win {
 
 const RESOURCES* resourcesOf(HMODULE hmod) {
-    Lock lk(S().m);
-    auto it = S().resources.find(hmod);
-    return it == S().resources.end() ? nullptr : it->second;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    auto it = s.resources.find(hmod);
+    return it == s.resources.end() ? nullptr : it->second;
 }
 
 const RESMENU* findMenuRes(HMODULE hmod, ULONG id) {
@@ -36,12 +37,13 @@ extern "C" {
 
 BOOL APIENTRY WinRegisterResources(HMODULE hmod, const RESOURCES* pres) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     if (!pres) {
-        S().resources.erase(hmod);
+        s.resources.erase(hmod);
         return TRUE;
     }
-    S().resources[hmod] = pres;
+    s.resources[hmod] = pres;
     return TRUE;
 }
 

@@ -13,9 +13,60 @@
 
 namespace zel::win {
 
-State& S() {
-    static State* s = [] {
-        auto* st = new State;  // never destroyed, see internal.h
+namespace {
+
+// The bytes of window words a window has.
+ULONG windowWordBytes(const Window& w) { return std::max<ULONG>(w.cbWords, MIN_WINDOW_WORD_BYTES); }
+
+// A window word at index lies within the window's bytes.
+bool wordInRange(const Window& w, LONG index) {
+    return index >= 0 && static_cast<ULONG>(index) + 4 <= windowWordBytes(w);
+}
+
+// WinGetSysBitmap's handles: this base + SBMP_*; the painter knows them by
+// number and draws them itself.
+constexpr HBITMAP SYSTEM_BITMAP_BASE = 0x7000;
+
+// Puts h into its parent's z-order behind `behind` (HWND_TOP, HWND_BOTTOM
+// or a sibling; a sibling that is not there puts it at the bottom).
+void insertBehind(std::vector<HWND>& children, HWND h, HWND behind) {
+    if (behind == HWND_BOTTOM)
+        children.push_back(h);
+    else if (behind == HWND_TOP || !behind)
+        children.insert(children.begin(), h);
+    else {
+        auto it = std::find(children.begin(), children.end(), behind);
+        children.insert(it == children.end() ? it : it + 1, h);
+    }
+}
+
+void removeChild(Window* parent, HWND h) {
+    if (!parent) return;
+    auto& ch = parent->children;
+    ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());
+}
+
+// The state a window of this kind keeps beyond the core (internal.h).
+void giveKindState(Window& w) {
+    switch (w.kind) {
+        case Kind::Frame: w.kindState = FrameState{}; break;
+        case Kind::Static: w.kindState = StaticState{}; break;
+        case Kind::Button: w.kindState = ButtonState{}; break;
+        case Kind::Combo: w.kindState = DropDownState{}; break;
+        case Kind::Menu: w.kindState = MenuState{}; break;
+        case Kind::TitleBar: w.kindState = TitleBarState{}; break;
+        case Kind::Desktop:
+        case Kind::Generic:
+        case Kind::MinMax:
+        case Kind::List: w.kindState = std::monostate{}; break;
+    }
+}
+
+}  // namespace
+
+WindowSystem& windowSystem() {
+    static WindowSystem* s = [] {
+        auto* st = new WindowSystem;  // never destroyed, see internal.h
         auto d = std::make_shared<Window>();
         d->h = HWND_DESKTOP;
         d->kind = Kind::Desktop;
@@ -36,20 +87,13 @@ State& S() {
 }
 
 Window* find(HWND h) {
-    auto& ws = S().windows;
+    auto& ws = windowSystem().windows;
     auto it = ws.find(h);
     if (it == ws.end() || it->second->destroyed) return nullptr;
     return it->second.get();
 }
 
-WindowPtr findPtr(HWND h) {
-    auto& ws = S().windows;
-    auto it = ws.find(h);
-    if (it == ws.end() || it->second->destroyed) return nullptr;
-    return it->second;
-}
-
-Window* desktop() { return S().windows[HWND_DESKTOP].get(); }
+Window* desktop() { return windowSystem().windows[HWND_DESKTOP].get(); }
 
 LONG screenWidth() {
     static LONG cx = [] {
@@ -127,6 +171,9 @@ HWND hitIn(Window* w, LONG x, LONG y) {
 
 HWND windowFromPoint(LONG x, LONG y) { return hitIn(desktop(), x, y); }
 
+namespace {
+
+// What the transcript calls a top-level window: "dialog 101" ...
 std::string describeTop(const Window* w) {
     const char* kind = w->top == TopKind::Frame    ? "frame"
                        : w->top == TopKind::Dialog ? "dialog"
@@ -134,8 +181,6 @@ std::string describeTop(const Window* w) {
                                                    : "window";
     return std::string(kind) + " " + std::to_string(w->id);
 }
-
-namespace {
 
 const char* className(Kind k) {
     switch (k) {
@@ -156,8 +201,6 @@ void collect(Window* w, std::vector<Window*>& out) {
         collect(cw, out);
     }
 }
-
-}  // namespace
 
 // Lock held. A text line for a control of a visible dialog, message box or
 // the main frame's client.
@@ -182,14 +225,16 @@ void transcriptTextChange(Window* w) {
     zel::transcript::line(line);
 }
 
+}  // namespace
+
 HWND createWindow(HWND parent, const std::string& cls, const std::string& text, ULONG style,
                   LONG x, LONG y, LONG cx, LONG cy, HWND owner, HWND behind, ULONG id,
                   PVOID ctlData, TopKind top, HMODULE hmod) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     Queue* q = currentQueue();
     WindowPtr w = std::make_shared<Window>();
     {
-        Lock lk(s.m);
+        Lock lk(s.mutex);
         if (!q) return 0;
         if (parent == 0) parent = HWND_DESKTOP;
         Window* p = find(parent);
@@ -199,6 +244,7 @@ HWND createWindow(HWND parent, const std::string& cls, const std::string& text, 
         w->h = s.nextHandle++;
         w->cls = cls;
         w->kind = ci->second.kind;
+        giveKindState(*w);
         w->proc = ci->second.proc;
         w->classStyle = ci->second.style;
         w->cbWords = ci->second.cbWords;
@@ -216,14 +262,7 @@ HWND createWindow(HWND parent, const std::string& cls, const std::string& text, 
         w->top = top;
         w->hmod = hmod;
         s.windows[w->h] = w;
-        if (behind == HWND_BOTTOM)
-            p->children.push_back(w->h);
-        else if (behind == HWND_TOP || behind == 0)
-            p->children.insert(p->children.begin(), w->h);
-        else {
-            auto it = std::find(p->children.begin(), p->children.end(), behind);
-            p->children.insert(it == p->children.end() ? it : it + 1, w->h);
-        }
+        insertBehind(p->children, w->h, behind);
     }
     CREATESTRUCT cs{};
     cs.pCtlData = ctlData;
@@ -248,18 +287,17 @@ HWND createWindow(HWND parent, const std::string& cls, const std::string& text, 
 }
 
 void setVisible(HWND h, bool show) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     bool changed = false;
     {
-        Lock lk(s.m);
-        Window* w = find(h);
+        Locked<> w(h);
         if (!w) return;
         bool was = (w->style & WS_VISIBLE) != 0;
         if (was == show) return;
         changed = true;
         if (show) {
             w->style |= WS_VISIBLE;
-            markInvalid(w);
+            markInvalid(w.get());
         } else {
             w->style &= ~WS_VISIBLE;
             if (s.focus && isDescendant(find(s.focus), h) && s.focus != h) {
@@ -272,7 +310,7 @@ void setVisible(HWND h, bool show) {
             if (w->top == TopKind::MsgBox) {
                 if (show) {
                     char style[16];
-                    std::snprintf(style, sizeof style, "0x%04X", static_cast<unsigned>(w->mbStyle));
+                    std::snprintf(style, sizeof style, "0x%04X", static_cast<unsigned>(w->frame()->mbStyle));
                     std::string body;
                     for (HWND c : w->children) {
                         Window* cw = find(c);
@@ -283,7 +321,7 @@ void setVisible(HWND h, bool show) {
                                           zel::transcript::quote(body));
                 }
             } else {
-                zel::transcript::line((show ? "show " : "hide ") + describeTop(w) +
+                zel::transcript::line((show ? "show " : "hide ") + describeTop(w.get()) +
                                       (show ? " " + zel::transcript::quote(w->text) : ""));
             }
         }
@@ -293,31 +331,42 @@ void setVisible(HWND h, bool show) {
 }
 
 void storeText(HWND h, const std::string& text) {
-    Lock lk(S().m);
-    Window* w = find(h);
+    Locked<> w(h);
     if (!w) return;
     if (w->text == text) return;
     w->text = text;
-    markInvalid(w);
-    transcriptTextChange(w);
+    markInvalid(w.get());
+    transcriptTextChange(w.get());
     noteChange();
 }
 
 std::string textOf(HWND h) {
-    Lock lk(S().m);
-    Window* w = find(h);
+    Locked<> w(h);
     return w ? w->text : std::string();
 }
 
+bool exists(HWND h) { return static_cast<bool>(Locked<>(h)); }
+
+bool isEnabled(HWND h) {
+    Locked<> w(h);
+    return w && enabledChain(w.get());
+}
+
+void bringToTop(HWND topLevel) {
+    auto& ch = desktop()->children;
+    ch.erase(std::remove(ch.begin(), ch.end(), topLevel), ch.end());
+    ch.insert(ch.begin(), topLevel);
+}
+
 void setActive(HWND h) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     HWND old;
     {
-        Lock lk(s.m);
+        Lock lk(s.mutex);
         Window* w = find(h);
         Window* t = w ? topLevelOf(w) : nullptr;
         // a pull-down belongs to the frame of the menu it drops from
-        while (t && t->kind == Kind::Menu && t->menuParent) t = topLevelOf(find(t->menuParent));
+        while (t && dropsFrom(t)) t = topLevelOf(find(dropsFrom(t)));
         HWND nt = t ? t->h : 0;
         if (nt == s.active) return;
         old = s.active;
@@ -325,21 +374,17 @@ void setActive(HWND h) {
         noteChange();
         h = nt;
         // a newly active window comes to the top
-        if (t) {
-            auto& ch = desktop()->children;
-            ch.erase(std::remove(ch.begin(), ch.end(), t->h), ch.end());
-            ch.insert(ch.begin(), t->h);
-        }
+        if (t) bringToTop(t->h);
     }
     if (old) WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(h));
     if (h) WinSendMsg(h, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
 }
 
 void setFocus(HWND h) {
-    State& s = S();
+    WindowSystem& s = windowSystem();
     HWND old;
     {
-        Lock lk(s.m);
+        Lock lk(s.mutex);
         if (h && !find(h)) return;
         if (s.focus == h) return;
         old = s.focus;
@@ -353,6 +398,13 @@ void setFocus(HWND h) {
     }
 }
 
+HWND dropsFrom(const Window* w) {
+    const MenuState* m = w ? w->menu() : nullptr;
+    return m ? m->menuParent : 0;
+}
+
+// A dialog unit is a quarter of the system font's average character width
+// across, an eighth of its line height up.
 LONG dluX(LONG v) { return v * zel::gfx::systemFont().metrics.lAveCharWidth / 4; }
 LONG dluY(LONG v) { return v * zel::gfx::systemFont().metrics.lMaxBaselineExt / 8; }
 
@@ -360,8 +412,7 @@ bool askHelp(HWND h, SHORT mode, SHORT topic, SHORT subTopic) {
     std::vector<PFNHELPHOOK> hooks;
     HAB hab = 0;
     {
-        Lock lk(S().m);
-        Window* w = find(h);
+        Locked<> w(h);
         Queue* q = w ? w->q : currentQueue();
         if (!q) return false;
         hooks = q->helpHooks;
@@ -378,11 +429,20 @@ using namespace zel::win;
 
 namespace {
 
-void destroyTree(HWND h, std::vector<HWND>& order) {
+// h and every window below it, parents first (lock held).
+void collectTree(HWND h, std::vector<HWND>& order) {
     Window* w = find(h);
     if (!w) return;
     order.push_back(h);
-    for (HWND c : w->children) destroyTree(c, order);
+    for (HWND c : w->children) collectTree(c, order);
+}
+
+// The presentation space a window's paint or WinGetPS uses (lock held).
+HPS newPs(HWND hwnd) {
+    WindowSystem& s = windowSystem();
+    HPS h = s.nextPs++;
+    s.ps[h] = hwnd;
+    return h;
 }
 
 }  // namespace
@@ -393,14 +453,15 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
                                ULONG cbWindowData) {
     zel::threads::checkpoint();
     if (!pszClassName || !*pszClassName) return FALSE;
-    Lock lk(S().m);
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
     ClassInfo ci;
     ci.proc = pfnWndProc ? pfnWndProc : WinDefWindowProc;
     ci.style = flStyle;
     ci.cbWords = cbWindowData;
-    auto it = S().classes.find(pszClassName);
-    if (it != S().classes.end() && it->second.kind != Kind::Generic) return FALSE;  // system class
-    S().classes[pszClassName] = ci;
+    auto it = s.classes.find(pszClassName);
+    if (it != s.classes.end() && it->second.kind != Kind::Generic) return FALSE;  // system class
+    s.classes[pszClassName] = ci;
     return TRUE;
 }
 
@@ -415,37 +476,32 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
     zel::threads::checkpoint();
-    State& s = S();
+    WindowSystem& s = windowSystem();
     std::vector<HWND> order;
     {
-        Lock lk(s.m);
-        Window* w = find(hwnd);
+        Locked<> w(hwnd);
         if (!w || w->kind == Kind::Desktop) return FALSE;
         if (w->q != currentQueue()) return FALSE;  // only the window's own thread
-        destroyTree(hwnd, order);
+        collectTree(hwnd, order);
         // windows it owns go with it (pull-downs, dialogs it opened)
         for (auto& [h, o] : s.windows)
             if (!o->destroyed && o->owner == hwnd && o->parent == HWND_DESKTOP &&
                 std::find(order.begin(), order.end(), h) == order.end() && o->q == w->q)
-                destroyTree(h, order);
+                collectTree(h, order);
     }
     for (HWND h : order) {
-        Lock lk(s.m);
-        Window* w = find(h);
+        Locked<> w(h);
         if (w && w->parent == HWND_DESKTOP && (w->style & WS_VISIBLE)) {
-            lk.unlock();
+            w.unlock();
             setVisible(h, false);
         }
     }
     for (HWND h : order) callProc(h, WM_DESTROY, nullptr, nullptr);
-    Lock lk(s.m);
+    Lock lk(s.mutex);
     for (HWND h : order) {
         Window* w = find(h);
         if (!w) continue;
-        if (Window* p = find(w->parent)) {
-            auto& ch = p->children;
-            ch.erase(std::remove(ch.begin(), ch.end(), h), ch.end());
-        }
+        removeChild(find(w->parent), h);
         w->destroyed = true;
         if (s.focus == h) s.focus = 0;
         if (s.active == h) s.active = 0;
@@ -459,14 +515,12 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
 
 BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return find(hwnd) ? TRUE : FALSE;
+    return exists(hwnd) ? TRUE : FALSE;
 }
 
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* p = find(hwndParent);
+    Locked<> p(hwndParent);
     if (!p) return 0;
     Window* best = nullptr;
     for (HWND c : p->children) {
@@ -478,8 +532,7 @@ HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return 0;
     switch (cmd) {
         case QW_OWNER: return w->owner;
@@ -503,14 +556,10 @@ HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
 
 BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     Window* np = find(hwndNewParent ? hwndNewParent : HWND_DESKTOP);
     if (!w || !np || w->kind == Kind::Desktop || isDescendant(np, hwnd)) return FALSE;
-    if (Window* p = find(w->parent)) {
-        auto& ch = p->children;
-        ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
-    }
+    removeChild(find(w->parent), hwnd);
     w->parent = np->h;
     np->children.insert(np->children.begin(), hwnd);
     return TRUE;
@@ -518,8 +567,7 @@ BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
 
 BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return FALSE;
     w->owner = hwndNewOwner == HWND_DESKTOP ? 0 : hwndNewOwner;
     return TRUE;
@@ -528,12 +576,11 @@ BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
                               ULONG fl) {
     zel::threads::checkpoint();
-    State& s = S();
+    WindowSystem& s = windowSystem();
     bool sized = false, moved = false;
     LONG ocx = 0, ocy = 0;
     {
-        Lock lk(s.m);
-        Window* w = find(hwnd);
+        Locked<> w(hwnd);
         if (!w || w->kind == Kind::Desktop) return FALSE;
         if ((fl & SWP_SIZE) && (cx != w->cx || cy != w->cy)) {
             ocx = w->cx;
@@ -548,23 +595,14 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
             moved = true;
         }
         if (fl & SWP_ZORDER) {
-            Window* p = find(w->parent);
-            if (p) {
-                auto& ch = p->children;
-                ch.erase(std::remove(ch.begin(), ch.end(), hwnd), ch.end());
-                if (hwndInsertBehind == HWND_BOTTOM)
-                    ch.push_back(hwnd);
-                else if (hwndInsertBehind == HWND_TOP || !hwndInsertBehind)
-                    ch.insert(ch.begin(), hwnd);
-                else {
-                    auto it = std::find(ch.begin(), ch.end(), hwndInsertBehind);
-                    ch.insert(it == ch.end() ? it : it + 1, hwnd);
-                }
+            if (Window* p = find(w->parent)) {
+                removeChild(p, hwnd);
+                insertBehind(p->children, hwnd, hwndInsertBehind);
                 noteChange();
             }
         }
         if (sized || moved) {
-            markInvalid(w);
+            markInvalid(w.get());
             if (Window* p = find(w->parent)) markInvalid(p);
         }
     }
@@ -578,8 +616,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     if (fl & SWP_ACTIVATE) {
         HWND focusTo = 0;
         {
-            Lock lk(s.m);
-            Window* w = find(hwnd);
+            Locked<> w(hwnd);
             if (w && !(s.focus && isDescendant(find(s.focus), hwnd))) focusTo = hwnd;
         }
         setActive(hwnd);
@@ -591,8 +628,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     zel::threads::checkpoint();
     if (!pswp) return FALSE;
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return FALSE;
     std::memset(pswp, 0, sizeof *pswp);
     pswp->x = w->x;
@@ -603,8 +639,7 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     pswp->fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
     if (w->style & WS_MINIMIZED) pswp->fl |= SWP_MINIMIZE;
     if (w->style & WS_MAXIMIZED) pswp->fl |= SWP_MAXIMIZE;
-    Window* p = find(w->parent);
-    if (p) {
+    if (Window* p = find(w->parent)) {
         auto it = std::find(p->children.begin(), p->children.end(), hwnd);
         pswp->hwndInsertBehind = (it == p->children.begin() || it == p->children.end()) ? HWND_TOP : *(it - 1);
     }
@@ -614,8 +649,7 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
 BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prcl) {
     zel::threads::checkpoint();
     if (!prcl) return FALSE;
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return FALSE;
     prcl->xLeft = 0;
     prcl->yBottom = 0;
@@ -626,27 +660,21 @@ BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prcl) {
 
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
     zel::threads::checkpoint();
-    {
-        Lock lk(S().m);
-        if (!find(hwnd)) return FALSE;
-    }
+    if (!exists(hwnd)) return FALSE;
     setVisible(hwnd, fShow != FALSE);
     return TRUE;
 }
 
 BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
-    return w && visibleChain(w) ? TRUE : FALSE;
+    Locked<> w(hwnd);
+    return w && visibleChain(w.get()) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     zel::threads::checkpoint();
-    State& s = S();
     {
-        Lock lk(s.m);
-        Window* w = find(hwnd);
+        Locked<> w(hwnd);
         if (!w || w->kind == Kind::Desktop) return FALSE;
         bool was = !(w->style & WS_DISABLED);
         if (was == (fEnable != FALSE)) return TRUE;
@@ -654,7 +682,7 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        markInvalid(w);
+        markInvalid(w.get());
         noteChange();
     }
     WinSendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
@@ -663,26 +691,23 @@ BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
 
 BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
     zel::threads::checkpoint();
-    {
-        Lock lk(S().m);
-        if (hwndNewFocus == HWND_DESKTOP) hwndNewFocus = 0;
-        if (hwndNewFocus && !find(hwndNewFocus)) return FALSE;
-    }
+    if (hwndNewFocus == HWND_DESKTOP) hwndNewFocus = 0;
+    if (hwndNewFocus && !exists(hwndNewFocus)) return FALSE;
     setFocus(hwndNewFocus);
     return TRUE;
 }
 
 HWND APIENTRY WinQueryFocus(HWND) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().focus;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.focus;
 }
 
 BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
@@ -693,8 +718,9 @@ BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
 
 HWND APIENTRY WinQueryActiveWindow(HWND) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().active;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.active;
 }
 
 // Texts travel as messages, so a window of another thread gets them on its
@@ -705,10 +731,7 @@ BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     wp.fsStatus = WPM_TEXT | WPM_CCHTEXT;
     wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
     wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
-    {
-        Lock lk(S().m);
-        if (!find(hwnd)) return FALSE;
-    }
+    if (!exists(hwnd)) return FALSE;
     return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&wp), nullptr) ? TRUE : FALSE;
 }
 
@@ -720,10 +743,7 @@ LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer) 
     wp.fsStatus = WPM_TEXT;
     wp.cchText = static_cast<ULONG>(cchBufferMax);
     wp.pszText = pchBuffer;
-    {
-        Lock lk(S().m);
-        if (!find(hwnd)) return 0;
-    }
+    if (!exists(hwnd)) return 0;
     WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), nullptr);
     return static_cast<LONG>(std::strlen(pchBuffer));
 }
@@ -732,35 +752,29 @@ LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
     zel::threads::checkpoint();
     WNDPARAMS wp{};
     wp.fsStatus = WPM_CCHTEXT;
-    {
-        Lock lk(S().m);
-        if (!find(hwnd)) return 0;
-    }
+    if (!exists(hwnd)) return 0;
     WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, MPFROMP(&wp), nullptr);
     return static_cast<LONG>(wp.cchText);
 }
 
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return 0;
     if (index == QWL_STYLE) return w->style;
     if (index == QWS_ID) return w->id;
-    if (index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return 0;
+    if (!wordInRange(*w, index)) return 0;
     auto it = w->words.find(index);
     return it == w->words.end() ? 0 : static_cast<ULONG>(it->second);
 }
 
 BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     zel::threads::checkpoint();
-    State& s = S();
-    Lock lk(s.m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return FALSE;
     if (index == QWL_STYLE) {
         w->style = ul;
-        markInvalid(w);
+        markInvalid(w.get());
         noteChange();
         return TRUE;
     }
@@ -768,7 +782,7 @@ BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
         w->id = static_cast<USHORT>(ul);
         return TRUE;
     }
-    if (index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return FALSE;
+    if (!wordInRange(*w, index)) return FALSE;
     w->words[index] = ul;
     return TRUE;
 }
@@ -783,8 +797,7 @@ BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
 
 PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w || index < 0) return nullptr;
     auto it = w->words.find(index);
     return it == w->words.end() ? nullptr : reinterpret_cast<PVOID>(it->second);
@@ -792,9 +805,8 @@ PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
 
 BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
-    if (!w || index < 0 || static_cast<ULONG>(index) + 4 > std::max<ULONG>(w->cbWords, 8)) return FALSE;
+    Locked<> w(hwnd);
+    if (!w || !wordInRange(*w, index)) return FALSE;
     w->words[index] = reinterpret_cast<uint64_t>(p);
     return TRUE;
 }
@@ -805,11 +817,11 @@ LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
         case SV_CXSCREEN: return screenWidth();
         case SV_CYSCREEN: return screenHeight();
         case SV_CXBORDER:
-        case SV_CYBORDER: return 1;
+        case SV_CYBORDER: return THIN_BORDER;
         case SV_CXDLGFRAME:
-        case SV_CYDLGFRAME: return 3;
+        case SV_CYDLGFRAME: return DIALOG_BORDER;
         case SV_CXSIZEBORDER:
-        case SV_CYSIZEBORDER: return 4;
+        case SV_CYSIZEBORDER: return SIZE_BORDER;
         case SV_CYTITLEBAR: return titleBarHeight();
         case SV_CYMENU: return menuBarHeight();
     }
@@ -832,43 +844,43 @@ BOOL APIENTRY WinAlarm(HWND, ULONG rgfType) {
 HBITMAP APIENTRY WinGetSysBitmap(HWND, ULONG index) {
     zel::threads::checkpoint();
     if (index < SBMP_SYSMENU || index > SBMP_RESTOREBUTTON) return 0;
-    return 0x7000 + index;  // system bitmaps are known by number; the painter draws them
+    return SYSTEM_BITMAP_BASE + index;
 }
 
 HSWITCH APIENTRY WinAddSwitchEntry(const SWCNTRL* pswctl) {
     zel::threads::checkpoint();
     if (!pswctl) return 0;
-    Lock lk(S().m);
-    HSWITCH h = S().nextSwitch++;
-    S().switchList[h] = *pswctl;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    HSWITCH h = s.nextSwitch++;
+    s.switchList[h] = *pswctl;
     return h;
 }
 
 BOOL APIENTRY WinRemoveSwitchEntry(HSWITCH hsw) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().switchList.erase(hsw) ? TRUE : FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.switchList.erase(hsw) ? TRUE : FALSE;
 }
 
 HPS APIENTRY WinGetPS(HWND hwnd) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    if (!find(hwnd)) return 0;
-    HPS h = S().nextPs++;
-    S().ps[h] = hwnd;
-    return h;
+    Locked<> w(hwnd);
+    if (!w) return 0;
+    return newPs(hwnd);
 }
 
 BOOL APIENTRY WinReleasePS(HPS hps) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().ps.erase(hps) ? TRUE : FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.ps.erase(hps) ? TRUE : FALSE;
 }
 
 HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd);
+    Locked<> w(hwnd);
     if (!w) return 0;
     w->invalid = false;
     if (prclPaint) {
@@ -877,16 +889,15 @@ HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
         prclPaint->xRight = w->cx;
         prclPaint->yTop = w->cy;
     }
-    if (hps && S().ps.count(hps)) return hps;
-    HPS h = S().nextPs++;
-    S().ps[h] = hwnd;
-    return h;
+    if (hps && windowSystem().ps.count(hps)) return hps;
+    return newPs(hwnd);
 }
 
 BOOL APIENTRY WinEndPaint(HPS hps) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    return S().ps.erase(hps) ? TRUE : FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    return s.ps.erase(hps) ? TRUE : FALSE;
 }
 
 // The screen's painter draws the window tree itself; a fill tells it the
@@ -894,9 +905,10 @@ BOOL APIENTRY WinEndPaint(HPS hps) {
 // like any other.
 BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    auto it = S().ps.find(hps);
-    if (!prcl || it == S().ps.end()) return FALSE;
+    WindowSystem& s = windowSystem();
+    Lock lk(s.mutex);
+    auto it = s.ps.find(hps);
+    if (!prcl || it == s.ps.end()) return FALSE;
     // The screen fills a program's window with the colour its paint used.
     if (Window* w = find(it->second); w && w->fill != lColor) {
         w->fill = lColor;
@@ -907,13 +919,12 @@ BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
 
 BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) {
     zel::threads::checkpoint();
-    Lock lk(S().m);
-    Window* w = find(hwnd ? hwnd : HWND_DESKTOP);
+    Locked<> w(hwnd ? hwnd : HWND_DESKTOP);
     if (!w) return FALSE;
-    markInvalid(w);
+    markInvalid(w.get());
     if (fIncludeChildren) {
         std::vector<HWND> all;
-        destroyTree(w->h, all);  // collects the subtree
+        collectTree(w->h, all);
         for (HWND h : all)
             if (Window* c = find(h)) markInvalid(c);
     }
@@ -924,8 +935,9 @@ BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) 
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
     zel::threads::checkpoint();
     {
-        Lock lk(S().m);
-        if (!S().ps.count(hps)) return FALSE;
+        WindowSystem& s = windowSystem();
+        Lock lk(s.mutex);
+        if (!s.ps.count(hps)) return FALSE;
     }
     if (!pfmMetrics || lMetricsLength <= 0) return FALSE;
     const FONTMETRICS& fm = zel::gfx::systemFont().metrics;

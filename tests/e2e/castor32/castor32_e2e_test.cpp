@@ -1,7 +1,7 @@
 // castor32 end to end: `zel new`, a source diskette holding CASTOR32.EXE
 // and FERRIX.EXE, and `zel run --headless --script` as real processes; the
 // transcript, the exit code and the boot drive's files tell what happened.
-#include "../../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include <gtest/gtest.h>
 

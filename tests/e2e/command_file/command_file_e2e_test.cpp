@@ -3,7 +3,7 @@
 // `zel new`, \ZEL\INSTALL\TKINSTAL.CMD and DKCREATE.EXE as that installation
 // leaves them, `zel set --version 20`, `zel run` of the command file, and
 // `zel desktop` to see what it made.
-#include "../../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include <gtest/gtest.h>
 

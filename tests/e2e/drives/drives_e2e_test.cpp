@@ -3,7 +3,7 @@
 // holding CASTOR32.EXE and FERRIX.EXE, and `zel run --headless --script`.
 // The installations run with /T, so nothing but the space figures decides
 // what the user is asked.
-#include "../../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // test (labels "ZEL TLKT n", DISK.NUM, the programs on diskette 1), and
 // `zel run --headless --script` as real processes. The transcript, the
 // files on the drives and the process table tell what happened.
-#include "../../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

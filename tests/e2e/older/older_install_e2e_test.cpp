@@ -2,7 +2,7 @@
 // made by the test (labels "ZEL TLKT n", DISK.NUM, the programs on diskette
 // 1), and `zel run --headless --script` as real processes. The transcript
 // and the files on the drives tell what happened.
-#include "../../tools/run_helpers.h"
+#include "run_helpers.h"
 
 #include <gtest/gtest.h>
 

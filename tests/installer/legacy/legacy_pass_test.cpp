@@ -10,11 +10,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/status_sink.h"
 #include "engine/worker_thread.h"
 #include "installer_fixture.h"
 #include "resources/tk32dlg.h"
 #include "shell/install_state.h"
+#include "status_sink.h"
 
 using namespace installer_test;
 using namespace engine_test;

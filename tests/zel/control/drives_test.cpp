@@ -122,6 +122,67 @@ TEST_F(Capacity, ACopyPastItLeavesNoTarget) {
     EXPECT_EQ(m.read('D', "big.bin")->size(), 2900000u);
 }
 
+// The room a change took on D comes back when the change fails part way.
+// DosQueryFSInfo walks the drive afresh and would hide a figure gone wrong,
+// so the room is probed by writing: what is left must fit, one byte more not.
+void expectRoomLeft(uint64_t left) {
+    EXPECT_EQ(putFile("D:\\probe", std::string(left + 1, 'p')), ERROR_DISK_FULL);
+    EXPECT_EQ(putFile("D:\\probe", std::string(left, 'p')), 0u);
+    EXPECT_EQ(DosDelete("D:\\probe"), 0u);
+}
+
+// Handles held open until the end of the scope.
+struct HeldHandles {
+    std::vector<HFILE> handles;
+    ~HeldHandles() {
+        for (HFILE h : handles) DosClose(h);
+    }
+};
+
+TEST_F(Capacity, ACreateThatGetsNoHandleLeavesNoFileAndNoRoomTaken) {
+    m.write('C', "any.txt", "x");
+    {
+        HeldHandles held;
+        HFILE h = 0;
+        APIRET rc = NO_ERROR;
+        while ((rc = openFile("C:\\any.txt", h, OPEN_EXISTING, READ)) == NO_ERROR && held.handles.size() < 1000)
+            held.handles.push_back(h);
+        ASSERT_EQ(rc, ERROR_TOO_MANY_OPEN_FILES);
+        EXPECT_EQ(openFile("D:\\new.bin", h, OPEN_OR_CREATE, READWRITE, nullptr, 1000), ERROR_TOO_MANY_OPEN_FILES);
+        EXPECT_FALSE(m.exists('D', "new.bin"));
+    }
+    expectRoomLeft(3000000);
+}
+
+TEST_F(Capacity, ATreeCopyThatFailsPartWayTakesBackWhatItMade) {
+    // "X" and "x" are two names on the host but one to ZEL programs: the
+    // file X is copied, then the folder x cannot be made, and the copy fails
+    // at its last file, after it has made (and replaced) others.
+    m.write('C', "T/a.bin", std::string(1000, 'a'));
+    m.write('C', "T/X", "file");
+    m.write('C', "T/x/inner", "in a folder");
+    const struct {
+        const char* what;
+        size_t before;  // bytes of D:\Out\a.bin before the copy (0: no D:\Out)
+        uint64_t left;
+    } cases[] = {
+        {"into a folder it made", 0, 3000000},
+        // a file the copy replaced stays replaced, and keeps its room
+        {"over a file it replaced", 100, 3000000 - 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) {
+            ASSERT_EQ(DosCreateDir("D:\\Out", nullptr), 0u);
+            ASSERT_EQ(putFile("D:\\Out\\a.bin", std::string(c.before, 'o')), 0u);
+        }
+        EXPECT_EQ(DosCopy("C:\\T", "D:\\Out", DCPY_EXISTING), ERROR_PATH_NOT_FOUND);
+        EXPECT_FALSE(m.exists('D', "Out/X"));
+        EXPECT_EQ(m.exists('D', "Out"), c.before != 0);
+        expectRoomLeft(c.left);
+    }
+}
+
 TEST(DisketteCapacity, FollowsTheDisketteSize) {
     const struct {
         int size;

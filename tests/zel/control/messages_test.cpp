@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <sstream>
 
 namespace zel::test {
 namespace {
@@ -39,11 +39,19 @@ TEST(Messages, EveryErrorNumberHasAText) {
     TestMachine m;
     std::ifstream header(ZEL_TEST_DOS_H);
     std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-    std::regex define(R"(#define (ERROR_\w+) (\d+))");
+    // Every "#define ERROR_NAME NUMBER" line of the header (read without
+    // std::regex, whose inlined code draws a false uninitialised-use warning
+    // from the sanitizer build's optimiser).
     int count = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), define); it != std::sregex_iterator(); ++it) {
-        ULONG n = static_cast<ULONG>(std::stoul((*it)[2]));
-        SCOPED_TRACE((*it)[1].str());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string define, name, number;
+        if (!(words >> define >> name >> number) || define != "#define" || name.rfind("ERROR_", 0) != 0 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        ULONG n = static_cast<ULONG>(std::stoul(number));
+        SCOPED_TRACE(name);
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "SYS%04u: ", static_cast<unsigned>(n));
         Message msg = get(n);

@@ -255,6 +255,11 @@ TEST_F(Gallery, MessageBoxesWithTheirIcons) {
     pump();
 }
 
+// A program that links the display has its screen started by WinInitialize
+// (the window system itself knows no display): a script's screenshot finds
+// the screen's hook.
+TEST(Start, WinInitializeStartedTheScreen) { EXPECT_NE(zel::win::observe::screenshotHook(), nullptr); }
+
 TEST_F(Gallery, RepaintsOnlyWhatChanged) {
     zel::display::Screen s(640, 480);
     s.update(zel::win::observe::snapshot());

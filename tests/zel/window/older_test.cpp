@@ -261,9 +261,9 @@ TEST(Modules, TheSessionManagersSwitchEntryByOrdinal) {
     HSWITCH h = add(&sw);
     ASSERT_NE(h, 0u);
     {
-        win::Lock lk(win::S().m);
-        auto it = win::S().switchList.find(h);
-        ASSERT_NE(it, win::S().switchList.end());
+        win::Lock lk(win::windowSystem().mutex);
+        auto it = win::windowSystem().switchList.find(h);
+        ASSERT_NE(it, win::windowSystem().switchList.end());
         const SWCNTRL& e = it->second;
         EXPECT_EQ(e.hwnd, 0x12345u);
         EXPECT_EQ(e.hwndIcon, 0x777u);
@@ -288,8 +288,8 @@ TEST(Modules, TheSessionManagersSwitchEntryByOrdinal) {
     HSWITCH h3 = add(&sw);
     ASSERT_NE(h3, 0u);
     {
-        win::Lock lk(win::S().m);
-        EXPECT_EQ(std::strlen(win::S().switchList[h3].szSwtitle), size_t{MAXNAMEL});
+        win::Lock lk(win::windowSystem().mutex);
+        EXPECT_EQ(std::strlen(win::windowSystem().switchList[h3].szSwtitle), size_t{MAXNAMEL});
     }
     EXPECT_TRUE(WinRemoveSwitchEntry(h3));
 }

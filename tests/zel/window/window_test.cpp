@@ -3,6 +3,8 @@
 #include "support.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace wintest;
 
@@ -255,6 +257,130 @@ TEST_F(Frame, DropDownListTextSelectsAnEntry) {
     EXPECT_EQ(WinQueryWindowText(list, 2, t), 1);
     EXPECT_STREQ(t, "E");
     EXPECT_EQ(log, (std::vector<std::string>{"WM_CONTROL 7 2", "WM_CONTROL 7 1"}));
+}
+
+// The entry messages of a drop-down list, one after another: what each
+// answers, and the entries, selection and text after it.
+TEST_F(Frame, DropDownListEntryMessagesKeepSelectionAndText) {
+    HWND list = WinCreateWindow(client, WC_COMBOBOX, "", WS_VISIBLE | CBS_DROPDOWNLIST, 10, 100, 40, 60, client,
+                                HWND_TOP, 8, nullptr, nullptr);
+    auto send = [&](ULONG msg, SHORT index, MPARAM mp2) {
+        return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, msg, MPFROMSHORT(index), mp2)));
+    };
+    auto text = [](const char* t) { return MPFROMP(t); };
+    // "B C D | 1 C": the entries, the selection and the control's text
+    auto state = [&] {
+        std::string s;
+        SHORT n = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)));
+        for (SHORT i = 0; i < n; ++i) {
+            char t[16];
+            WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof t), MPFROMP(t));
+            s += std::string(t) + " ";
+        }
+        char t[16];
+        WinQueryWindowText(list, sizeof t, t);
+        SHORT sel = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, nullptr, nullptr)));
+        return s + "| " + std::to_string(sel) + " " + t;
+    };
+    struct Step {
+        const char* what;
+        ULONG msg;
+        SHORT index;
+        const char* text;
+        SHORT answer;
+        const char* after;
+    } steps[] = {
+        {"sorted into an empty list", LM_INSERTITEM, LIT_SORTASCENDING, "D", 0, "D | -1 "},
+        {"sorted before", LM_INSERTITEM, LIT_SORTASCENDING, "B", 0, "B D | -1 "},
+        {"sorted between", LM_INSERTITEM, LIT_SORTASCENDING, "C", 1, "B C D | -1 "},
+        {"at the end", LM_INSERTITEM, LIT_END, "E", 3, "B C D E | -1 "},
+        {"selected", LM_SELECTITEM, 2, nullptr, TRUE, "B C D E | 2 D"},
+        {"inserted before the selection", LM_INSERTITEM, 0, "A", 0, "A B C D E | 3 D"},
+        {"the selection renamed", LM_SETITEMTEXT, 3, "d", TRUE, "A B C d E | 3 d"},
+        {"another entry renamed", LM_SETITEMTEXT, 0, "a", TRUE, "a B C d E | 3 d"},
+        {"no such entry to rename", LM_SETITEMTEXT, 9, "x", FALSE, "a B C d E | 3 d"},
+        {"deleted before the selection", LM_DELETEITEM, 0, nullptr, 4, "B C d E | 2 d"},
+        {"the selection deleted", LM_DELETEITEM, 2, nullptr, 3, "B C E | -1 "},
+        {"no such entry to delete", LM_DELETEITEM, 7, nullptr, 0, "B C E | -1 "},
+        {"all deleted", LM_DELETEALL, 0, nullptr, TRUE, "| -1 "},
+    };
+    for (const Step& st : steps) {
+        if (st.msg == LM_SELECTITEM)
+            EXPECT_EQ(send(st.msg, st.index, MPFROMSHORT(TRUE)), st.answer) << st.what;
+        else
+            EXPECT_EQ(send(st.msg, st.index, st.text ? text(st.text) : nullptr), st.answer) << st.what;
+        EXPECT_EQ(state(), st.after) << st.what;
+        if (st.msg == LM_INSERTITEM && st.index == LIT_END) {
+            // an entry's text, cut to the buffer, and its whole length
+            char two[2];
+            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof two), MPFROMP(two))), 1);
+            EXPECT_STREQ(two, "B");
+            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(3), nullptr)), 1);
+        }
+    }
+}
+
+// Items added, renamed and removed by message, in a pull-down and through
+// the bar (with the include-submenus flag): what each answers, and the
+// pull-down's items after it.
+TEST_F(Frame, MenuItemMessagesChangeTheRightMenu) {
+    MENUITEM file;
+    ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&file)));
+    HWND pull = file.hwndSubMenu;
+    // "110 ~Open... / 0  / 120 ~Save": each item's id and text, in order
+    auto items = [&] {
+        std::string s;
+        SHORT n = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(pull, MM_QUERYITEMCOUNT, nullptr, nullptr)));
+        for (SHORT i = 0; i < n; ++i) {
+            USHORT id = SHORT1FROMMR(WinSendMsg(pull, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr));
+            char t[32] = "";
+            WinSendMsg(pull, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof t), MPFROMP(t));
+            s += (s.empty() ? "" : " / ") + std::to_string(id) + " " + t;
+        }
+        return s;
+    };
+    auto insert = [&](SHORT pos, USHORT id, const char* text) {
+        MENUITEM mi{};
+        mi.iPosition = pos;
+        mi.afStyle = MIS_TEXT;
+        mi.id = id;
+        return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(pull, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text))));
+    };
+    auto send = [](HWND m, ULONG msg, USHORT id, bool submenus, const char* text = nullptr) {
+        return static_cast<SHORT>(SHORT1FROMMR(
+            WinSendMsg(m, msg, MPFROM2SHORT(id, submenus ? TRUE : FALSE), text ? MPFROMP(text) : nullptr)));
+    };
+    const std::string start = "110 ~Open... / 0  / 120 ~Save / 130 E~xit\tF3";
+    EXPECT_EQ(items(), start);
+    struct Step {
+        const char* what;
+        std::function<SHORT()> act;
+        SHORT answer;
+        std::string after;
+    } steps[] = {
+        {"inserted at a position", [&] { return insert(1, 115, "~Print"); }, 1,
+         "110 ~Open... / 115 ~Print / 0  / 120 ~Save / 130 E~xit\tF3"},
+        {"inserted at the end", [&] { return insert(MIT_END, 140, "Quit"); }, 5,
+         "110 ~Open... / 115 ~Print / 0  / 120 ~Save / 130 E~xit\tF3 / 140 Quit"},
+        {"renamed in its own menu", [&] { return send(pull, MM_SETITEMTEXT, 115, false, "~Print..."); }, TRUE,
+         "110 ~Open... / 115 ~Print... / 0  / 120 ~Save / 130 E~xit\tF3 / 140 Quit"},
+        {"not renamed through the bar", [&] { return send(menu, MM_SETITEMTEXT, 115, false, "x"); }, FALSE,
+         "110 ~Open... / 115 ~Print... / 0  / 120 ~Save / 130 E~xit\tF3 / 140 Quit"},
+        // the answer is the number of items left in the menu that held it
+        {"deleted through the bar", [&] { return send(menu, MM_DELETEITEM, 115, true); }, 5,
+         "110 ~Open... / 0  / 120 ~Save / 130 E~xit\tF3 / 140 Quit"},
+        // not found without the flag: the bar's own count
+        {"not removed through the bar", [&] { return send(menu, MM_REMOVEITEM, 140, false); }, 2,
+         "110 ~Open... / 0  / 120 ~Save / 130 E~xit\tF3 / 140 Quit"},
+        {"removed from its own menu", [&] { return send(pull, MM_REMOVEITEM, 140, false); }, 4, start},
+        {"no item at that position",
+         [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(pull, MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), nullptr))); },
+         MIT_ERROR, start},
+    };
+    for (const Step& st : steps) {
+        EXPECT_EQ(st.act(), st.answer) << st.what;
+        EXPECT_EQ(items(), st.after) << st.what;
+    }
 }
 
 TEST(Resources, LoadStringHonoursTheLimit) {

@@ -11,34 +11,32 @@
 // a headless run must not hang. The robot goes on while the process ends,
 // since exit routines may still show message boxes for the script to answer.
 //
-// `screenshot FILE.png` asks the screen (its hook in window/observe.h) for a
-// picture once the main thread waits for input.
+// The robot knows the window system only through window/drive.h (windows
+// and controls by the names a script uses, input, idle waits) and
+// window/observe.h: `screenshot FILE.png` asks the screen (its hook there)
+// for a picture once the main thread waits for input.
 #include <zel/dos.h>
 
 #include "control/machine.h"
 #include "control/threads.h"
 #include "control/transcript.h"
+#include "window/drive.h"
 #include "window/observe.h"
-#include "window/internal.h"
 
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <cstring>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace zel::win {
-
-bool listEntryCentre(HWND combo, LONG i, LONG& x, LONG& y);
 
 namespace {
 
@@ -91,17 +89,15 @@ bool parseNumber(const std::string& s, long& v) {
     return end && *end == 0;
 }
 
+// How a script names a window and a control: the window system's names
+// (drive.h), and the name as the script wrote it, for messages.
 struct WinRef {
-    TopKind kind = TopKind::None;
-    USHORT id = 0;
+    drive::WindowName win;
     std::string name;  // "dialog 100"
 };
 
 struct CtlRef {
-    WinRef win;
-    Kind cls = Kind::Generic;  // Generic: any class
-    bool anyClass = true;
-    USHORT id = 0;
+    drive::ControlName ctl;
     std::string name;
 };
 
@@ -188,176 +184,84 @@ private:
     WinRef windowRef() {
         std::string k = word();
         WinRef r;
-        if (k == "frame") r.kind = TopKind::Frame;
-        else if (k == "dialog") r.kind = TopKind::Dialog;
-        else if (k == "msgbox") r.kind = TopKind::MsgBox;
+        if (k == "frame") r.win.kind = observe::Top::Frame;
+        else if (k == "dialog") r.win.kind = observe::Top::Dialog;
+        else if (k == "msgbox") r.win.kind = observe::Top::MsgBox;
         else throw Failure{"unknown window kind '" + k + "'"};
-        r.id = static_cast<USHORT>(number("a window id"));
-        r.name = k + " " + std::to_string(r.id);
+        r.win.id = static_cast<USHORT>(number("a window id"));
+        r.name = k + " " + std::to_string(r.win.id);
         return r;
     }
 
     CtlRef controlRef() {
         CtlRef c;
-        c.win = windowRef();
+        WinRef win = windowRef();
+        c.ctl.window = win.win;
         std::string w = word();
         std::string cls;
         if (w == "static" || w == "button" || w == "list" || w == "menu") {
             cls = w;
-            c.anyClass = false;
-            c.cls = w == "static" ? Kind::Static : w == "button" ? Kind::Button : w == "list" ? Kind::Combo : Kind::Menu;
+            c.ctl.cls = w == "static"   ? drive::ControlClass::Static
+                        : w == "button" ? drive::ControlClass::Button
+                        : w == "list"   ? drive::ControlClass::List
+                                        : drive::ControlClass::Menu;
             w = word();
         }
         long v;
         if (!parseNumber(w, v)) throw Failure{"expected a control id, found '" + w + "'"};
-        c.id = static_cast<USHORT>(v);
-        c.name = c.win.name + (cls.empty() ? "" : " " + cls) + " " + std::to_string(c.id);
+        c.ctl.id = static_cast<USHORT>(v);
+        c.name = win.name + (cls.empty() ? "" : " " + cls) + " " + std::to_string(c.ctl.id);
         return c;
     }
 
-    // --- lookups (lock held) ------------------------------------------------
-    static Window* topWindow(const WinRef& r) {
-        Window* best = nullptr;
-        for (auto& [h, w] : S().windows) {
-            if (w->destroyed || w->top != r.kind || w->id != r.id || w->parent != HWND_DESKTOP) continue;
-            bool vis = visibleChain(w.get());
-            bool bestVis = best && visibleChain(best);
-            if (!best || (vis && !bestVis) || (vis == bestVis && w->serial > best->serial)) best = w.get();
-        }
-        return best;
+    // A menu item named by its label (a quoted text) or its id.
+    drive::MenuItemName menuItemRef() {
+        drive::MenuItemName m;
+        m.byLabel = peek().quoted;
+        if (m.byLabel)
+            m.label = text();
+        else
+            m.id = static_cast<USHORT>(number("a menu item id"));
+        return m;
+    }
+    static std::string nameOf(const drive::MenuItemName& m) {
+        return m.byLabel ? zel::transcript::quote(m.label) : std::to_string(m.id);
     }
 
-    static void descendants(Window* w, std::vector<Window*>& out) {
-        for (HWND c : w->children) {
-            Window* cw = find(c);
-            if (!cw) continue;
-            out.push_back(cw);
-            descendants(cw, out);
-        }
-    }
-
-    static Window* control(const CtlRef& c) {
-        Window* t = topWindow(c.win);
-        if (!t) return nullptr;
-        std::vector<Window*> all;
-        descendants(t, all);
-        Window* best = nullptr;
-        for (Window* w : all) {
-            if (w->id != c.id) continue;
-            if (w->kind == Kind::TitleBar || w->kind == Kind::MinMax) continue;
-            bool menuOk = c.cls == Kind::Menu && !c.anyClass;
-            if (w->kind == Kind::Menu && !menuOk) continue;
-            if (!c.anyClass) {
-                bool match = w->kind == c.cls || (c.cls == Kind::Combo && w->kind == Kind::List);
-                if (!match) continue;
-            }
-            if (!best || w->serial < best->serial) best = w;
-        }
-        return best;
-    }
-
-    // The item of a menu of the active frame (or of any visible frame).
-    static MenuItem* menuItem(USHORT id, const std::string& label, Window** holder, bool byLabel) {
-        std::vector<Window*> frames;
-        if (Window* a = find(S().active)) frames.push_back(a);
-        std::vector<Window*> others;
-        for (auto& [h, w] : S().windows)
-            if (!w->destroyed && w->parent == HWND_DESKTOP && w->kind == Kind::Frame && visibleChain(w.get()))
-                others.push_back(w.get());
-        std::sort(others.begin(), others.end(), [](Window* a, Window* b) { return a->serial > b->serial; });
-        frames.insert(frames.end(), others.begin(), others.end());
-        for (Window* f : frames) {
-            for (USHORT fid : {static_cast<USHORT>(FID_MENU), static_cast<USHORT>(FID_SYSMENU)}) {
-                for (HWND c : f->children) {
-                    Window* m = find(c);
-                    if (!m || m->kind != Kind::Menu || m->id != fid) continue;
-                    if (!byLabel) {
-                        if (MenuItem* it = findMenuItem(m, id, true, holder)) return it;
-                    } else if (MenuItem* it = findByLabel(m, label, holder)) {
-                        return it;
-                    }
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    static MenuItem* findByLabel(Window* m, const std::string& label, Window** holder) {
-        for (auto& it : m->mitems)
-            if (menuLabel(it.text) == label) {
-                *holder = m;
-                return &it;
-            }
-        for (auto& it : m->mitems)
-            if (Window* sub = find(it.sub))
-                if (MenuItem* r = findByLabel(sub, label, holder)) return r;
-        return nullptr;
+    // The control, as it is now; fails when there is none.
+    static observe::WindowView existing(const CtlRef& c) {
+        observe::WindowView v;
+        if (!drive::findControl(c.ctl, v)) throw Failure{"no " + c.name};
+        return v;
     }
 
     // --- waiting --------------------------------------------------------------
-    template <class Pred>
-    bool waitFor(double secs, Pred pred) {
-        State& s = S();
-        auto until = Clock::now() + std::chrono::duration<double>(secs);
-        // The robot goes on while the process ends: exit routines may show
-        // message boxes that the script answers.
-        Lock lk(s.m);
-        for (;;) {
-            if (pred()) return true;
-            if (Clock::now() >= until) return false;
-            s.changed.wait_for(lk, std::chrono::milliseconds(20));
-        }
-    }
+    // Waits go on while the process ends: exit routines may show message
+    // boxes that the script answers.
 
     // Until the queue has taken input `serial` and waits again, empty.
-    void waitIdle(Queue* q, uint64_t serial) {
-        bool ok = waitFor(IDLE_WAIT, [&] {
-            return q->destroyed || (q->inputTaken >= serial && q->waiting && q->posted.empty() && q->sends.empty());
-        });
-        if (!ok) throw Failure{"the program did not wait for input again within " + std::to_string(int(IDLE_WAIT)) + " s"};
+    void waitIdle(const drive::Posted& p) {
+        if (!drive::waitIdle(p.queue, p.serial, IDLE_WAIT))
+            throw Failure{"the program did not wait for input again within " + std::to_string(int(IDLE_WAIT)) + " s"};
     }
 
     // Posts a mouse click (or double click) at screen point x, y, which must
-    // fall on `expect` or a window inside it. Lock not held.
+    // fall on `expect` or a window inside it.
     void clickAt(LONG x, LONG y, HWND expect, const std::string& name, bool dbl) {
-        Queue* q;
-        uint64_t serial = 0;
-        {
-            Lock lk(S().m);
-            HWND hit = windowFromPoint(x, y);
-            Window* hw = find(hit);
-            if (!hw || (expect && !isDescendant(hw, expect)))
-                throw Failure{name + " is covered by another window"};
-            if (!enabledChain(hw)) throw Failure{name + " is disabled"};
-            LONG ox, oy;
-            screenOrigin(hw, ox, oy);
-            MPARAM pt = MPFROM2SHORT(x - ox, y - oy);
-            q = hw->q;
-            auto post = [&](ULONG msg) {
-                postLocked(hit, msg, pt, MPFROM2SHORT(0, 0), true);
-                serial = q->inputPosted;
-            };
-            post(WM_BUTTON1DOWN);
-            post(WM_BUTTON1UP);
-            if (dbl) {
-                post(WM_BUTTON1DBLCLK);
-                post(WM_BUTTON1UP);
-            }
+        drive::Posted posted;
+        switch (drive::click(x, y, expect, dbl, posted)) {
+            case drive::Click::Covered: throw Failure{name + " is covered by another window"};
+            case drive::Click::Disabled: throw Failure{name + " is disabled"};
+            case drive::Click::Posted: break;
         }
-        waitIdle(q, serial);
+        waitIdle(posted);
     }
 
-    void clickWindow(Window* w, const std::string& name, bool dbl) {
-        LONG x, y;
-        HWND h;
-        {
-            Lock lk(S().m);
-            if (!visibleChain(w)) throw Failure{name + " is not visible"};
-            screenOrigin(w, x, y);
-            x += w->cx / 2;
-            y += w->cy / 2;
-            h = w->h;
-        }
+    void clickWindow(HWND h, const std::string& name, bool dbl) {
+        observe::WindowView v;
+        if (!drive::describe(h, v) || !v.visible) throw Failure{name + " is not visible"};
+        LONG x = v.rc.xLeft + (v.rc.xRight - v.rc.xLeft) / 2;
+        LONG y = v.rc.yBottom + (v.rc.yTop - v.rc.yBottom) / 2;
         clickAt(x, y, h, name, dbl);
     }
 
@@ -383,11 +287,7 @@ private:
             WinRef r = windowRef();
             double secs = seconds();
             done();
-            if (!waitFor(secs, [&] {
-                    Window* w = topWindow(r);
-                    return !w || !visibleChain(w);
-                }))
-                throw Failure{"timed out waiting for " + r.name + " to go"};
+            if (!drive::waitGone(r.win, secs)) throw Failure{"timed out waiting for " + r.name + " to go"};
             return;
         }
         if (!t.quoted && t.text == "text") {
@@ -397,11 +297,7 @@ private:
             double secs = seconds();
             done();
             std::string last;
-            if (!waitFor(secs, [&] {
-                    Window* w = control(c);
-                    if (w) last = w->text;
-                    return w && w->text == want;
-                }))
+            if (!drive::waitText(c.ctl, want, secs, last))
                 throw Failure{"timed out waiting for the text of " + c.name + " to be " +
                               zel::transcript::quote(want) + " (it is " + zel::transcript::quote(last) + ")"};
             return;
@@ -409,20 +305,15 @@ private:
         WinRef r = windowRef();
         double secs = seconds();
         done();
-        Queue* q = nullptr;
-        if (!waitFor(secs, [&] {
-                Window* w = topWindow(r);
-                if (w && visibleChain(w)) q = w->q;
-                return q != nullptr;
-            }))
-            throw Failure{"timed out waiting for " + r.name};
+        HMQ q = 0;
+        if (!drive::waitShown(r.win, secs, q)) throw Failure{"timed out waiting for " + r.name};
         // ... and until its thread has done what showing it set off (the
         // controls a window creates for itself, say) and waits for input.
         settle(q);
     }
 
-    void settle(Queue* q) {
-        if (!waitFor(IDLE_WAIT, [&] { return q->destroyed || (q->waiting && q->posted.empty() && q->sends.empty()); }))
+    void settle(HMQ q) {
+        if (!drive::waitIdle(q, 0, IDLE_WAIT))
             throw Failure{"the program did not wait for input within " + std::to_string(int(IDLE_WAIT)) + " s"};
     }
 
@@ -432,21 +323,16 @@ private:
             CtlRef c = controlRef();
             std::string want = text();
             done();
-            Lock lk(S().m);
-            Window* w = control(c);
-            if (!w) throw Failure{"no " + c.name};
-            if (w->text != want)
-                throw Failure{"the text of " + c.name + " is " + zel::transcript::quote(w->text) + ", not " +
+            observe::WindowView v = existing(c);
+            if (v.text != want)
+                throw Failure{"the text of " + c.name + " is " + zel::transcript::quote(v.text) + ", not " +
                               zel::transcript::quote(want)};
             return;
         }
         if (what == "checked" || what == "unchecked") {
             CtlRef c = controlRef();
             done();
-            Lock lk(S().m);
-            Window* w = control(c);
-            if (!w) throw Failure{"no " + c.name};
-            bool on = w->check != 0;
+            bool on = existing(c).checked != 0;
             if (on != (what == "checked")) throw Failure{c.name + " is " + (on ? "checked" : "unchecked")};
             return;
         }
@@ -455,26 +341,18 @@ private:
                 // a control: its own state (WinIsWindowEnabled), not its parents'
                 CtlRef c = controlRef();
                 done();
-                Lock lk(S().m);
-                Window* w = control(c);
-                if (!w) throw Failure{"no " + c.name};
-                bool off = (w->style & WS_DISABLED) != 0;
+                bool off = (existing(c).style & WS_DISABLED) != 0;
                 if (off != (what == "disabled")) throw Failure{c.name + " is " + (off ? "disabled" : "enabled")};
                 return;
             }
             word();
-            bool byLabel = peek().quoted;
-            std::string label = byLabel ? text() : "";
-            USHORT id = byLabel ? 0 : static_cast<USHORT>(number("a menu item id"));
+            drive::MenuItemName item = menuItemRef();
             done();
-            Lock lk(S().m);
-            Window* holder = nullptr;
-            MenuItem* it = menuItem(id, label, &holder, byLabel);
-            std::string name = byLabel ? zel::transcript::quote(label) : std::to_string(id);
-            if (!it) throw Failure{"no menu item " + name};
-            bool off = (it->attr & MIA_DISABLED) != 0;
-            if (off != (what == "disabled"))
-                throw Failure{"menu item " + name + " is " + (off ? "disabled" : "enabled")};
+            drive::FoundMenuItem it = drive::findMenuItem(item);
+            std::string name = nameOf(item);
+            if (!it.found) throw Failure{"no menu item " + name};
+            if (it.disabled != (what == "disabled"))
+                throw Failure{"menu item " + name + " is " + (it.disabled ? "disabled" : "enabled")};
             return;
         }
         throw Failure{"unknown expectation '" + what + "'"};
@@ -483,13 +361,7 @@ private:
     void cmdClick(bool dbl) {
         CtlRef c = controlRef();
         done();
-        Window* w;
-        {
-            Lock lk(S().m);
-            w = control(c);
-            if (!w) throw Failure{"no " + c.name};
-        }
-        clickWindow(w, c.name, dbl);
+        clickWindow(existing(c).hwnd, c.name, dbl);
     }
 
     struct KeyStroke {
@@ -565,62 +437,30 @@ private:
         ++pos_;
         done();
         KeyStroke k = parseKey(keyName);
-        Queue* q;
-        uint64_t serial;
-        {
-            Lock lk(S().m);
-            HWND target = S().focus ? S().focus : S().active;
-            Window* w = find(target);
-            if (!w) throw Failure{"no window has the focus"};
-            q = w->q;
-            MPARAM mp2 = MPFROM2SHORT(k.ch, k.vk);
-            postLocked(target, WM_CHAR, MPFROMSH2CH(k.flags, 1, 0), mp2, true);
-            USHORT up = static_cast<USHORT>(k.flags | KC_KEYUP | KC_PREVDOWN | (k.loneAlt ? KC_LONEKEY : 0));
-            if (k.loneAlt) up &= static_cast<USHORT>(~KC_ALT);
-            postLocked(target, WM_CHAR, MPFROMSH2CH(up, 1, 0), mp2, true);
-            serial = q->inputPosted;
-        }
-        waitIdle(q, serial);
+        // Released: a lone Alt says so, and is no longer held.
+        USHORT up = static_cast<USHORT>(k.flags | KC_KEYUP | KC_PREVDOWN | (k.loneAlt ? KC_LONEKEY : 0));
+        if (k.loneAlt) up &= static_cast<USHORT>(~KC_ALT);
+        drive::Posted posted;
+        if (!drive::key(k.flags, up, k.ch, k.vk, posted)) throw Failure{"no window has the focus"};
+        waitIdle(posted);
     }
 
     void cmdMenu() {
-        bool byLabel = peek().quoted;
-        std::string label = byLabel ? text() : "";
-        USHORT id = byLabel ? 0 : static_cast<USHORT>(number("a menu item id"));
+        drive::MenuItemName item = menuItemRef();
         done();
-        std::string name = "menu item " + (byLabel ? zel::transcript::quote(label) : std::to_string(id));
-        // The chain of menus from the bar down to the item's own pull-down.
-        std::vector<std::pair<HWND, USHORT>> path;  // (menu, item id) to click in order
-        {
-            Lock lk(S().m);
-            Window* holder = nullptr;
-            MenuItem* it = menuItem(id, label, &holder, byLabel);
-            if (!it) throw Failure{"no " + name + " in the active frame's menus"};
-            if (it->attr & MIA_DISABLED) throw Failure{name + " is disabled"};
-            id = static_cast<USHORT>(it->id);
-            path.push_back({holder->h, id});
-            Window* m = holder;
-            while (m->menuParent) {
-                Window* p = find(m->menuParent);
-                if (!p) break;
-                for (auto& pi : p->mitems)
-                    if (pi.sub == m->h) path.insert(path.begin(), {p->h, static_cast<USHORT>(pi.id)});
-                m = p;
-            }
-        }
-        for (auto& [menu, itemId] : path) {
-            LONG x, y;
-            {
-                Lock lk(S().m);
-                Window* m = find(menu);
-                if (!m || !visibleChain(m)) throw Failure{name + ": its menu did not open"};
-                Window* holder = nullptr;
-                MenuItem* it = findMenuItem(m, itemId, false, &holder);
-                if (!it) throw Failure{name + ": its menu changed"};
-                if (it->attr & MIA_DISABLED) throw Failure{name + " is disabled"};
-                screenOrigin(m, x, y);
-                x += (it->rc.xLeft + it->rc.xRight) / 2;
-                y += (it->rc.yBottom + it->rc.yTop) / 2;
+        std::string name = "menu item " + nameOf(item);
+        drive::FoundMenuItem it = drive::findMenuItem(item);
+        if (!it.found) throw Failure{"no " + name + " in the active frame's menus"};
+        if (it.disabled) throw Failure{name + " is disabled"};
+        // Each menu from the bar down to the item's own pull-down, clicked
+        // in order.
+        for (auto& [menu, itemId] : it.path) {
+            LONG x = 0, y = 0;
+            switch (drive::menuItemCentre(menu, itemId, x, y)) {
+                case drive::MenuItemPlace::MenuNotShown: throw Failure{name + ": its menu did not open"};
+                case drive::MenuItemPlace::NoSuchItem: throw Failure{name + ": its menu changed"};
+                case drive::MenuItemPlace::Disabled: throw Failure{name + " is disabled"};
+                case drive::MenuItemPlace::Shown: break;
             }
             clickAt(x, y, menu, name, false);
         }
@@ -630,31 +470,19 @@ private:
         CtlRef c = controlRef();
         std::string want = text();
         done();
-        Window* w;
+        observe::WindowView v = existing(c);
+        if (v.cls != observe::Class::Combo) throw Failure{c.name + " is not a drop-down list"};
         LONG index = -1;
-        {
-            Lock lk(S().m);
-            w = control(c);
-            if (!w) throw Failure{"no " + c.name};
-            if (w->kind != Kind::Combo) throw Failure{c.name + " is not a drop-down list"};
-            for (size_t i = 0; i < w->items.size(); ++i)
-                if (w->items[i] == want) index = static_cast<LONG>(i);
-            if (index < 0) throw Failure{c.name + " has no entry " + zel::transcript::quote(want)};
-        }
-        bool dropped;
-        {
-            Lock lk(S().m);
-            dropped = w->dropped;
-        }
-        if (!dropped) clickWindow(w, c.name, false);
+        for (size_t i = 0; i < v.items.size(); ++i)
+            if (v.items[i] == want) index = static_cast<LONG>(i);
+        if (index < 0) throw Failure{c.name + " has no entry " + zel::transcript::quote(want)};
+        observe::WindowView now;
+        bool dropped = drive::describe(v.hwnd, now) && now.dropped;
+        if (!dropped) clickWindow(v.hwnd, c.name, false);
         LONG x, y;
-        HWND popup;
-        {
-            Lock lk(S().m);
-            if (!listEntryCentre(w->h, index, x, y)) throw Failure{c.name + ": its list did not drop down"};
-            popup = w->popup;
-        }
-        clickAt(x, y, popup, c.name + " entry " + zel::transcript::quote(want), false);
+        HWND list;
+        if (!drive::listEntryCentre(v.hwnd, index, x, y, list)) throw Failure{c.name + ": its list did not drop down"};
+        clickAt(x, y, list, c.name + " entry " + zel::transcript::quote(want), false);
     }
 
     void cmdAnswer() {
@@ -669,26 +497,12 @@ private:
         for (auto& [n, v] : names)
             if (strcasecmp(n, b.c_str()) == 0) id = v;
         if (!id) throw Failure{"unknown button '" + b + "'"};
-        Window* button = nullptr;
-        std::string boxName;
-        {
-            Lock lk(S().m);
-            Window* box = nullptr;
-            for (HWND h : desktop()->children) {
-                Window* w = find(h);
-                if (w && w->top == TopKind::MsgBox && visibleChain(w)) {
-                    box = w;
-                    break;
-                }
-            }
-            if (!box) throw Failure{"no message box is shown"};
-            boxName = describeTop(box);
-            for (HWND c : box->children) {
-                Window* cw = find(c);
-                if (cw && cw->kind == Kind::Button && cw->id == id) button = cw;
-            }
-            if (!button) throw Failure{boxName + " has no " + b + " button"};
-        }
+        HWND button = 0;
+        USHORT boxId = 0;
+        drive::BoxButton found = drive::messageBoxButton(id, button, boxId);
+        if (found == drive::BoxButton::NoBox) throw Failure{"no message box is shown"};
+        std::string boxName = "msgbox " + std::to_string(boxId);
+        if (found == drive::BoxButton::NoButton) throw Failure{boxName + " has no " + b + " button"};
         clickWindow(button, boxName + " " + b, false);
     }
 
@@ -708,13 +522,7 @@ private:
     // The thread of the active window (or the first queue: the main
     // thread's) waits for input with nothing to do.
     void settleMain() {
-        Queue* q = nullptr;
-        {
-            Lock lk(S().m);
-            if (Window* a = find(S().active)) q = a->q;
-            if (!q && !S().queues.empty()) q = S().queues.begin()->second;
-        }
-        if (q) settle(q);
+        if (HMQ q = drive::mainQueue()) settle(q);
     }
 
     void cmdDiskette(bool insert) {
@@ -751,12 +559,9 @@ private:
 
 }  // namespace
 
-void startRobotIfScripted() {
-    {
-        Lock lk(S().m);
-        if (S().scriptChecked) return;
-        S().scriptChecked = true;
-    }
+void drive::startRobotIfScripted() {
+    static std::atomic<bool> checked{false};
+    if (checked.exchange(true)) return;
     const char* env = std::getenv("ZEL_SCRIPT");
     if (!env || !*env) return;
     std::string path = env;

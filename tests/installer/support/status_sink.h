@@ -1,11 +1,12 @@
-// The transfer status dialog for the engine's tests: dialog 102 from the
-// program's resources, on the test's own thread, with a procedure that
-// records the error reports (UM_REPORTERROR) and answers them as the user
-// would in the error report dialog (Yes: retryAnswer 1; No: retryAnswer 0
-// and installCancelled 1). The code under test runs on the same thread, so
-// its sends and text changes are carried out at once.
-#ifndef TESTS_INSTALLER_ENGINE_STATUS_SINK_H
-#define TESTS_INSTALLER_ENGINE_STATUS_SINK_H
+// The transfer status dialog for the engine's, the dialogs' and the legacy
+// passes' tests: dialog 102 from the program's resources, on the test's own
+// thread, with a procedure that records the error reports (UM_REPORTERROR)
+// and answers them as the user would in the error report dialog (Yes:
+// retryAnswer 1; No: retryAnswer 0 and installCancelled 1). The code under
+// test runs on the same thread, so its sends and text changes are carried
+// out at once.
+#ifndef TESTS_INSTALLER_SUPPORT_STATUS_SINK_H
+#define TESTS_INSTALLER_SUPPORT_STATUS_SINK_H
 
 #include <zel/zel.h>
 

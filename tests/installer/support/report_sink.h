@@ -4,8 +4,8 @@
 // error report dialog (Yes: retryAnswer 1; No: retryAnswer 0 and
 // installCancelled 1). The editor runs on the same thread, so its
 // WinSendMsg is delivered at once.
-#ifndef TESTS_INSTALLER_REPORT_SINK_H
-#define TESTS_INSTALLER_REPORT_SINK_H
+#ifndef TESTS_INSTALLER_SUPPORT_REPORT_SINK_H
+#define TESTS_INSTALLER_SUPPORT_REPORT_SINK_H
 
 #include <zel/zel.h>
 

@@ -3,8 +3,8 @@
 // drive G of SMALL_DRIVE_CAPACITY bytes, diskette drive A with a diskette),
 // attached to the test process, and a fresh InstallState whose drive list
 // is C, D, E, F (indexes 0 to 3).
-#ifndef TESTS_INSTALLER_INSTALLER_FIXTURE_H
-#define TESTS_INSTALLER_INSTALLER_FIXTURE_H
+#ifndef TESTS_INSTALLER_SUPPORT_INSTALLER_FIXTURE_H
+#define TESTS_INSTALLER_SUPPORT_INSTALLER_FIXTURE_H
 
 #include <gtest/gtest.h>
 

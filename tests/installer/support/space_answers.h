@@ -3,8 +3,8 @@
 // the box's modal loop and presses the next answer of a list on the box
 // that is active. The boxes shown are read back from the transcript the
 // test machine keeps.
-#ifndef TESTS_INSTALLER_INSTALL_SPACE_ANSWERS_H
-#define TESTS_INSTALLER_INSTALL_SPACE_ANSWERS_H
+#ifndef TESTS_INSTALLER_SUPPORT_SPACE_ANSWERS_H
+#define TESTS_INSTALLER_SUPPORT_SPACE_ANSWERS_H
 
 #include <zel/win.h>
 

@@ -15,9 +15,9 @@
 #include "engine/drive_inventory.h"
 #include "engine/drive_table.h"
 #include "engine/install_command.h"
-#include "install/space_answers.h"
 #include "resources/resources.h"
 #include "shell/install_state.h"
+#include "space_answers.h"
 #include "test_machine.h"
 
 namespace {

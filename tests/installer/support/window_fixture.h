@@ -1,10 +1,10 @@
-// A window-system session for the shell's windowed tests: a test machine
-// (screen 640 x 480 unless the machine description says otherwise), the anchor block and
-// main queue in installState, and castor32's resources registered. The
-// window system lives for the whole test process; each test destroys the
-// windows it made.
-#ifndef TESTS_INSTALLER_SHELL_WINDOW_FIXTURE_H
-#define TESTS_INSTALLER_SHELL_WINDOW_FIXTURE_H
+// A window-system session for the installer's windowed tests (shell,
+// dialogs, engine, resources): a test machine (screen 640 x 480 unless the
+// machine description says otherwise), the anchor block and main queue in
+// installState, and castor32's resources registered. The window system lives
+// for the whole test process; each test destroys the windows it made.
+#ifndef TESTS_INSTALLER_SUPPORT_WINDOW_FIXTURE_H
+#define TESTS_INSTALLER_SUPPORT_WINDOW_FIXTURE_H
 
 #include <gtest/gtest.h>
 

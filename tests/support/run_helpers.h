@@ -1,6 +1,6 @@
 // Helpers of the end-to-end tests: real processes, real folders.
-#ifndef ZEL_TESTS_RUN_HELPERS_H
-#define ZEL_TESTS_RUN_HELPERS_H
+#ifndef TESTS_SUPPORT_RUN_HELPERS_H
+#define TESTS_SUPPORT_RUN_HELPERS_H
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,0 +1,79 @@
+// Drive confinement: the one rule for what of the host a ZEL program may
+// reach through a drive.
+//
+// A drive is a host folder, its root, and nothing outside it is reachable:
+//
+//   - ".." is taken by name (paths::resolve) and stops at the root: "D:\.."
+//     and "D:\DIR\..\..\.." are "D:\". No ZEL spelling climbs out.
+//   - A host symbolic link is followed only when where it finally leads,
+//     every link on the way followed, is the root itself or lies below it.
+//     A link that leads anywhere else is absent to ZEL programs: to another
+//     drive, to the machine folder or any other ancestor of the root, to a
+//     folder whose name only begins with the root's ("/m/drives/DX" beside
+//     the root "/m/drives/D") or differs from it in letter case only
+//     ("/m/drives/d"). So is a link that leads nowhere (dangling, or a loop
+//     of links). A link to the root, or to an enclosing folder inside the
+//     drive, leads inside and is followed; walks that must end (a tree copy)
+//     guard against the loop themselves.
+//   - The label file (LABEL_FILE) at the root is absent in every spelling,
+//     whether or not the drive has one. "At the root" is the root reached
+//     by name: through a link that leads to the root the name is an
+//     ordinary one.
+//
+// Absent means absent to every call alike: paths::resolve does not find it
+// (and reports it as `reserved`, since the name is taken on the host),
+// searches do not list it, a tree copy leaves it out. The space accounting
+// of capacity drives (drives.cpp) uses placeOf itself: a change counts on a
+// drive when its host path lies below the root as written.
+//
+// Host paths are compared as the host names them: byte for byte, a whole
+// component at a time. Letter case counts here although ZEL names ignore
+// it, because the host tells folders apart by it.
+#ifndef ZEL_CONTROL_CONFINEMENT_H
+#define ZEL_CONTROL_CONFINEMENT_H
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace zel::confinement {
+
+// Where the host path `path` lies against the folder `root`, compared as
+// written: no link is followed and "." or ".." are not resolved (callers
+// pass real paths, or paths built from the root's own spelling). Trailing
+// separators do not count ("/m/D/" is the folder "/m/D"); the root "/"
+// holds every absolute path; an empty root, or an empty path, is Outside.
+enum class Place {
+    Outside,
+    Root,   // the root folder itself
+    Below,  // something inside it
+};
+Place placeOf(std::string_view path, std::string_view root);
+
+// The host's real path of `path`: every link followed, "." and ".."
+// resolved, no trailing separator. "" when it cannot be followed (nothing
+// there, a dangling link or a loop on the way, a folder that cannot be read).
+std::string realPath(const std::string& path);
+
+// True when `path`, followed to its end, is the root or lies below it.
+// rootReal is realPath of the drive's root ("" holds nothing).
+bool leadsInside(const std::string& path, const std::string& rootReal);
+
+// What a ZEL program sees of one host entry.
+enum class Sight {
+    Absent,  // nothing of that name on the host
+    Hidden,  // taken on the host but absent to ZEL programs: the label
+             // file at the root, a link that leads off the drive or nowhere
+    Visible,
+};
+// The entry `name` of the host folder `folder` (spelled as the host has it)
+// on a drive whose root's real path is rootReal; atRoot: folder is the
+// drive's root. For a visible entry, st receives the status of what it is,
+// a link followed.
+Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, const std::string& rootReal,
+              struct stat& st);
+
+}  // namespace zel::confinement
+
+#endif
