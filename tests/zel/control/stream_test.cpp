@@ -12,6 +12,7 @@
 namespace {
 
 struct ModeCase {
+    const char* name;
     const char* mode;
     const char* before;  // the file's bytes before, or null for no file
     const char* write;   // written through the stream
@@ -38,13 +39,15 @@ TEST_P(StreamModes, OpenWriteClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StreamModes,
-                         testing::Values(ModeCase{"wb+", "an older and longer text", "new\r\n", "new\r\n"},
-                                         ModeCase{"w", nullptr, "made", "made"},
-                                         ModeCase{"a", "one\r\n", "two\r\n", "one\r\ntwo\r\n"},
-                                         ModeCase{"r+", "abcdef", "XY", "XYcdef"},
-                                         ModeCase{"r", nullptr, "", nullptr},
-                                         ModeCase{"x", "kept", "", nullptr},
-                                         ModeCase{"wt", "kept", "", nullptr}));
+                         testing::Values(ModeCase{"TruncateReadWrite", "wb+", "an older and longer text", "new\r\n",
+                                                  "new\r\n"},
+                                         ModeCase{"Create", "w", nullptr, "made", "made"},
+                                         ModeCase{"Append", "a", "one\r\n", "two\r\n", "one\r\ntwo\r\n"},
+                                         ModeCase{"UpdateInPlace", "r+", "abcdef", "XY", "XYcdef"},
+                                         ModeCase{"ReadMissing", "r", nullptr, "", nullptr},
+                                         ModeCase{"UnknownMode", "x", "kept", "", nullptr},
+                                         ModeCase{"TextModeRefused", "wt", "kept", "", nullptr}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 TEST(Stream, WritesReachTheFileWhenClosedOrFlushed) {
     zel::test::TestMachine m;
