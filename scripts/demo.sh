@@ -34,6 +34,7 @@ Where things are:
 Try it yourself:
   $BUILD/bin/zel run $MACHINE -- 'A:\\CASTOR32.EXE'
   $BUILD/bin/zel run $MACHINE --headless --script $MACHINE/demo.script -- 'A:\\CASTOR32.EXE'
+  $BUILD/bin/zel demo $BUILD/demo/machine10 --version 10   (the older system's INSTALL.EXE, then its command file on the newer system)
   $BUILD/bin/zel disks --help
   $BUILD/bin/zel --help
 TEXT
