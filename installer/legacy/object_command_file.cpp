@@ -87,8 +87,10 @@ BOOL CloseCommandFile(void) {
 
 ULONG WriteObjectCommandFile(void) {
     InstallState& s = installState;
-    // A file that cannot be created gets no lines; the installation goes on.
-    if (OpenCommandFile() != 0 && !commandFile) return 0;
+    // The steps' results are not used: a file that cannot be created takes
+    // no line (the steps write only to an open file), and the installation
+    // goes on.
+    OpenCommandFile();
     for (ULONG g = 0; g < s.desktopGroupCount && g < GROUP_COUNT; ++g) {
         if (!s.desktopGroups[g].selected) continue;
         for (const LegacyObjectSpec* row = s.desktopGroups[g].objects; row && row->groupTitle; ++row)

@@ -14,6 +14,13 @@ constexpr ULONG dialogFrame = FS_DLGBORDER | WS_SAVEBITS | WS_CLIPSIBLINGS;
 constexpr ULONG text = WS_VISIBLE | SS_TEXT | DT_LEFT;
 constexpr ULONG driveList = CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP;  // shown when its row is used
 
+// The install build's status dialog has a title bar without a title.
+#if INSTALLER_16BIT
+#define TRANSFER_STATUS_TITLE ""
+#else
+#define TRANSFER_STATUS_TITLE "Toolkit File Transfer Status"
+#endif
+
 template <typename T, ULONG N>
 constexpr ULONG countOf(const T (&)[N]) {
     return N;
@@ -69,8 +76,7 @@ const DLGTEMPLATE dialogTable[] = {
     {DLG_SETDRIVES, "Toolkit Drive Selection", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 0, 0, 225, 192,
      countOf(setDrivesItems), setDrivesItems},
     {DLG_ABOUT, nullptr, FCF_DLGBORDER, dialogFrame, 0, 0, 281, 128, countOf(aboutItems), aboutItems},
-    // The install build's status dialog has a title bar without a title.
-    {DLG_TRANSFILES, INSTALLER_16BIT ? "" : "Toolkit File Transfer Status", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 200, 100, 300,
+    {DLG_TRANSFILES, TRANSFER_STATUS_TITLE, FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 200, 100, 300,
      67, countOf(transferItems), transferItems},
     {DLG_REPORTERROR, "Toolkit Installation Error", FCF_TITLEBAR | FCF_DLGBORDER, dialogFrame, 0, 0, 281, 128,
      countOf(reportErrorItems), reportErrorItems},

@@ -1,7 +1,8 @@
 // Start-up of the installer after the connection to the window system (in
-// install, first its heap): the worker's event and thread, the input hook, the group labels, the exit
-// routine, the main window class, the boot and source drives, the drive
-// inventory and the copy of the transfer utility to the boot drive.
+// install, first its heap): the worker's event and thread, the input hook,
+// the group labels, the exit routine, the main window class, the boot and
+// source drives, the drive inventory and the copy of the transfer utility to
+// the boot drive.
 #ifndef INSTALLER_SHELL_INITIALIZATION_H
 #define INSTALLER_SHELL_INITIALIZATION_H
 

@@ -17,11 +17,13 @@
 
 int InstallerMain(int argc, char* argv[]) {
     InstallState& s = installState;
-    RegisterProgramResources();
 #if INSTALLER_16BIT
-    // On the newer system the older build only starts castor32 and ends.
+    // The very first step: on the newer system the older build only starts
+    // castor32 and ends, before anything of its own is set up.
     if (VersionHandOff(argc, argv) == 1) return 0;
+    RegisterProgramResources();
 #else
+    RegisterProgramResources();
     if (ScanArguments(argc, argv) != 0) return 1;
 #endif
 

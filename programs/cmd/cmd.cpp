@@ -31,36 +31,16 @@
 // on handle 2 and exit code 1, as for a missing argument.
 #include <zel/zel.h>
 
+#include "program_output.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-void writeLine(HFILE h, std::string text) {
-    text += "\r\n";
-    ULONG written = 0;
-    DosWrite(h, text.data(), static_cast<ULONG>(text.size()), &written);
-}
-
-// The system message of err, one line, as the message file words it (a
-// line of our own when the file does not hold it).
-std::string systemMessage(APIRET err) {
-    char buf[512];
-    ULONG len = 0;
-    APIRET rc = DosGetMessage(nullptr, 0, buf, sizeof buf, err, "ZEL001.MSG", &len);
-    std::string text(buf, rc == NO_ERROR && len <= sizeof buf ? len : 0);
-    size_t nl = text.find_first_of("\r\n");
-    if (nl != std::string::npos) text.resize(nl);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty()) {
-        char own[64];
-        std::snprintf(own, sizeof own, "SYS%04u: System error %u.", static_cast<unsigned>(err),
-                      static_cast<unsigned>(err));
-        text = own;
-    }
-    return text;
-}
+using programs::systemMessage;
+using programs::writeLine;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -3,10 +3,14 @@
 
 #include <zel/zel.h>
 
+#include "program_output.h"
+
 #include <cstdio>
 
 namespace dkcreate {
 namespace {
+
+using programs::systemMessage;
 
 const char* const PIECE_NAMES[] = {"",           "the option",      "the class it builds on", "the module",
                                    "the class name", "the setup string", "the title",              "the location"};
@@ -16,25 +20,6 @@ std::string piece(int n) { return "piece " + std::to_string(n) + " (" + PIECE_NA
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The system message of err, one line ("SYS0002: The system cannot find the
-// file specified.").
-std::string systemMessage(APIRET err) {
-    char buf[512];
-    ULONG len = 0;
-    APIRET rc = DosGetMessage(nullptr, 0, buf, sizeof buf, err, "ZEL001.MSG", &len);
-    std::string text(buf, rc == NO_ERROR && len <= sizeof buf ? len : 0);
-    size_t nl = text.find_first_of("\r\n");
-    if (nl != std::string::npos) text.resize(nl);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty()) {
-        char own[64];
-        std::snprintf(own, sizeof own, "SYS%04u: System error %u.", static_cast<unsigned>(err),
-                      static_cast<unsigned>(err));
-        text = own;
-    }
-    return text;
-}
 
 // The setup string as the desktop shell reads it: entries KEY=VALUE
 // separated by ";", an OBJECTID entry of the form <NAME>.

@@ -22,6 +22,7 @@
 #include <zel/zel.h>
 
 #include "packed_format.h"
+#include "program_output.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,44 +32,13 @@
 
 namespace {
 
+using programs::systemMessage;
+using programs::writeLine;
+
 constexpr ULONG CHUNK = 256 * 1024;
 
-void writeLine(HFILE h, std::string text) {
-    text += "\r\n";
-    ULONG written = 0;
-    DosWrite(h, text.data(), static_cast<ULONG>(text.size()), &written);
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The error line: the system message of err, as the message file words it.
-// Whoever reads our output takes the error number from characters 4 to 7,
-// so a message that cannot be had (or does not carry that number) is
-// replaced by a line of our own that does.
-std::string errorLine(APIRET err) {
-    char buf[512];
-    ULONG len = 0;
-    APIRET rc = DosGetMessage(nullptr, 0, buf, sizeof buf, err, "ZEL001.MSG", &len);
-    std::string text(buf, rc == NO_ERROR && len <= sizeof buf ? len : 0);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    size_t nl = text.find_first_of("\r\n");
-    if (nl != std::string::npos) text.resize(nl);  // one line only
-
-    bool carries = text.size() > 7 && isDigit(text[3]) && isDigit(text[4]) && isDigit(text[5]) &&
-                   isDigit(text[6]) && std::stoul(text.substr(3, 4)) == err && text[0] != '-' &&
-                   text[0] != ' ' && text[1] != ':';
-    if (!carries) {
-        char own[64];
-        std::snprintf(own, sizeof own, "SYS%04u: System error %u.", static_cast<unsigned>(err),
-                      static_cast<unsigned>(err));
-        text = own;
-    }
-    return text;
-}
-
 int fail(APIRET err) {
-    writeLine(HF_STDERR, errorLine(err));
+    writeLine(HF_STDERR, systemMessage(err));
     return 1;
 }
 
