@@ -31,6 +31,7 @@
 // on handle 2 and exit code 1, as for a missing argument.
 #include <zel/zel.h>
 
+#include "boot_drive.h"
 #include "program_output.h"
 
 #include <cstdio>
@@ -41,6 +42,7 @@ namespace {
 
 using programs::systemMessage;
 using programs::writeLine;
+using programs::bootDrive;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -83,15 +85,6 @@ std::vector<std::string> splitLines(std::string text) {
         at = nl + 1;
     }
     return lines;
-}
-
-char bootDrive() {
-    SEL global = 0, local = 0;
-    if (DosGetInfoSeg(&global, &local) == NO_ERROR) {
-        GINFOSEG* g = MAKEPGINFOSEG(global);
-        if (g && g->bootdrive >= 1 && g->bootdrive <= 26) return static_cast<char>('A' + g->bootdrive - 1);
-    }
-    return 'C';
 }
 
 char currentDrive() {

@@ -3,6 +3,7 @@
 
 #include <zel/zel.h>
 
+#include "boot_drive.h"
 #include "program_output.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace dkcreate {
 namespace {
 
 using programs::systemMessage;
+using programs::bootDrive;
 
 const char* const PIECE_NAMES[] = {"",           "the option",      "the class it builds on", "the module",
                                    "the class name", "the setup string", "the title",              "the location"};
@@ -50,15 +52,6 @@ bool checkSetup(const std::string& setup, std::string& error) {
 
 bool objectId(const std::string& id) {
     return id.size() >= 3 && id.front() == '<' && id.back() == '>' && id.find_first_of("<>", 1) == id.size() - 1;
-}
-
-char bootDrive() {
-    SEL global = 0, local = 0;
-    if (DosGetInfoSeg(&global, &local) == NO_ERROR) {
-        GINFOSEG* g = MAKEPGINFOSEG(global);
-        if (g && g->bootdrive >= 1 && g->bootdrive <= 26) return static_cast<char>('A' + g->bootdrive - 1);
-    }
-    return 'C';
 }
 
 int majorVersion() {
