@@ -1,7 +1,7 @@
 #include "display.h"
 
 #include "screen.h"
-#include "sdl.h"
+#include "front_end.h"
 #include "window/observe.h"
 
 #include <cstdlib>
@@ -15,7 +15,7 @@ void startIfWanted() {
     std::call_once(once, [] {
         win::observe::setScreenshotHook(&writeScreenshot);
         const char* mode = std::getenv("ZEL_DISPLAY");
-        if (mode && std::strcmp(mode, "sdl") == 0) startSdl();
+        if (mode && std::strcmp(mode, "sdl") == 0) startFrontEnd();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "sdl.h"
 
+#include "front_end.h"
+
 #include "changer.h"
 #include "screen.h"
 #include "window/observe.h"
@@ -486,3 +488,5 @@ bool sdlWindowPixels(gfx::Canvas& out, int timeoutMs) {
 uint32_t sdlWindowId() { return windowId.load(); }
 
 }  // namespace zel::display
+
+extern "C" void zel_sdl_start() { zel::display::startSdl(); }

@@ -1,6 +1,7 @@
 #include "font.h"
 
-#include <fontconfig/fontconfig.h>
+#include "font_match.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -47,25 +48,11 @@ LONG px(FT_Long units, FT_UShort upem, int pixels) {
 }  // namespace
 
 bool loadFont(const std::string& pattern, SystemFont& out) {
-    if (!FcInit()) return false;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return false;
-    double pixels = DEFAULT_PIXELS;
-    FcPatternGetDouble(pat, FC_PIXEL_SIZE, 0, &pixels);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    if (!match) return false;
-    FcChar8* file = nullptr;
-    int index = 0;
-    std::string path;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternDestroy(match);
-    if (path.empty()) return false;
+    FontMatch found;
+    if (!matchFont(pattern, DEFAULT_PIXELS, found)) return false;
+    const std::string& path = found.file;
+    const int index = found.index;
+    const double pixels = found.pixels;
 
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) return false;

@@ -1,8 +1,9 @@
 #include "text.h"
 
+#include "font_match.h"
+
 #include "font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -76,20 +77,8 @@ std::string findFace(bool bold) {
     const SystemFont& f = systemFont();
     if (!bold) return f.file;
     std::string pattern = std::string(f.metrics.szFamilyname) + ":bold";
-    if (!FcInit()) return f.file;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return f.file;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    std::string path = f.file;
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    if (match) FcPatternDestroy(match);
-    return path;
+    FontMatch found;
+    return matchFont(pattern, f.pixelSize, found) ? found.file : f.file;
 }
 
 const GlyphSet& sizedGlyphs(int pixels, bool bold) {
