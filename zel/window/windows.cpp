@@ -724,14 +724,21 @@ HWND APIENTRY WinQueryActiveWindow(HWND) {
 }
 
 // Texts travel as messages, so a window of another thread gets them on its
-// own thread.
+// own thread. A static control of the system's own class (not subclassed)
+// that already shows the text is left alone: its window procedure would
+// change nothing, and a worker thread that sets the same status line for
+// every file would otherwise wait for the dialog's thread each time.
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     zel::threads::checkpoint();
     WNDPARAMS wp{};
     wp.fsStatus = WPM_TEXT | WPM_CCHTEXT;
     wp.pszText = const_cast<PSZ>(pszText ? pszText : "");
     wp.cchText = static_cast<ULONG>(std::strlen(wp.pszText));
-    if (!exists(hwnd)) return FALSE;
+    {
+        Locked<> w(hwnd);
+        if (!w) return FALSE;
+        if (w->proc == &staticProc && w->text == wp.pszText) return TRUE;
+    }
     return WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(&wp), nullptr) ? TRUE : FALSE;
 }
 

@@ -214,3 +214,31 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new Env);
     return RUN_ALL_TESTS();
 }
+
+// A worker that sets a status line to what it already shows does not wait
+// for the window's thread (which here is busy and would never answer until
+// the worker is done); a changed text still travels to the window's thread.
+TEST(Threads, AStaticThatAlreadyShowsTheTextIsNotSentIt) {
+    HWND plain = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "2 of 3", SS_TEXT, 0, 0, 50, 10, 0, HWND_TOP, 3,
+                                 nullptr, nullptr);
+    ASSERT_NE(plain, 0u);
+    std::atomic<bool> sameDone{false};
+    std::thread worker([&] {
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        WinSetWindowText(plain, "2 of 3");  // unchanged: returns without the main thread
+        sameDone = true;
+        WinSetWindowText(plain, "3 of 3");  // changed: answered by the main thread's loop
+        WinPostMsg(plain, WM_QUIT, nullptr, nullptr);
+        WinDestroyMsgQueue(q);
+    });
+    // The main thread takes no message until the unchanged set has returned.
+    for (int i = 0; i < 6000 && !sameDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(sameDone) << "an unchanged text waited for the window's thread";
+    QMSG qm;
+    while (WinGetMsg(hab, &qm, 0, 0, 0)) WinDispatchMsg(hab, &qm);
+    worker.join();
+    char buf[16];
+    WinQueryWindowText(plain, sizeof buf, buf);
+    EXPECT_STREQ(buf, "3 of 3");
+    WinDestroyWindow(plain);
+}
