@@ -155,3 +155,16 @@ bool matchFont(const std::string& pattern, double defaultPixels, FontMatch& out)
 }
 
 }  // namespace zel::gfx
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's default suppressions for every program that links the
+// graphics library (every program with windows does): host libraries that
+// lose a few bytes once per process, outside our reach: the font
+// configuration library while it parses its configuration files, and the
+// message bus library that the host window system's library starts.
+// Nothing of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+#endif

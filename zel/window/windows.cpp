@@ -954,14 +954,3 @@ BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm
 
 }  // extern "C"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The leak checker's default suppressions for every program that links the
-// window system: host libraries that lose a few bytes once per process,
-// outside our reach: the font configuration library while it parses its
-// configuration files, and the message bus library that the host window
-// system's library starts. Nothing of ours is suppressed.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
-}
-#endif
