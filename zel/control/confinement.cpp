@@ -4,7 +4,12 @@
 #include "control/fs.h"
 #include "control/machine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 namespace zel::confinement {
 namespace {
@@ -41,6 +46,56 @@ bool leadsInside(const std::string& path, const std::string& rootReal) {
     return placeOf(realPath(path), rootReal) != Place::Outside;
 }
 
+namespace {
+
+// The link `host` (already lstat'ed): visible when it leads inside.
+Sight followLink(const std::string& host, const std::string& rootReal, struct stat& st) {
+    if (!leadsInside(host, rootReal) || ::stat(host.c_str(), &st) != 0) return Sight::Hidden;
+    return Sight::Visible;
+}
+
+struct KnownRoot {
+    std::string real;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+constexpr size_t MAX_KNOWN_ROOTS = 64;
+
+std::mutex knownLock;
+std::unordered_map<std::string, KnownRoot> known;
+
+bool sameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string rootRealPath(const std::string& root) {
+    {
+        std::lock_guard<std::mutex> g(knownLock);
+        auto it = known.find(root);
+        if (it != known.end()) {
+            const KnownRoot& k = it->second;
+            if (k.real == root) return k.real;
+            struct stat rs, ks;
+            if (::stat(root.c_str(), &rs) == 0 && ::stat(k.real.c_str(), &ks) == 0 && sameFolder(rs, ks) &&
+                rs.st_dev == k.dev && rs.st_ino == k.ino)
+                return k.real;
+        }
+    }
+    KnownRoot k;
+    k.real = realPath(root);
+    struct stat st;
+    if (k.real.empty() || ::stat(k.real.c_str(), &st) != 0) return "";
+    k.dev = st.st_dev;
+    k.ino = st.st_ino;
+    std::lock_guard<std::mutex> g(knownLock);
+    if (known.size() >= MAX_KNOWN_ROOTS) known.clear();
+    known.insert_or_assign(root, k);
+    return k.real;
+}
+
 Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, const std::string& rootReal,
               struct stat& st) {
     // Before the host is asked: the name is taken even where no label was
@@ -49,8 +104,27 @@ Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, con
     std::string host = folder + "/" + std::string(name);
     if (::lstat(host.c_str(), &st) != 0) return Sight::Absent;
     if (!S_ISLNK(st.st_mode)) return Sight::Visible;
-    if (!leadsInside(host, rootReal) || ::stat(host.c_str(), &st) != 0) return Sight::Hidden;
-    return Sight::Visible;
+    return followLink(host, rootReal, st);
+}
+
+Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal, struct stat& st,
+              bool* link) {
+    if (link) *link = false;
+    if (atRoot && fs::sameName(name, LABEL_FILE)) return Sight::Hidden;
+    std::string host = folder + "/" + std::string(name);
+    if (::lstat(host.c_str(), &st) != 0) return Sight::Absent;
+    if (!S_ISLNK(st.st_mode)) return Sight::Visible;
+    if (link) *link = true;
+    return followLink(host, rootReal.get(), st);
+}
+
+Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal,
+              struct stat& st) {
+    if (atRoot && fs::sameName(name, LABEL_FILE)) return Sight::Hidden;
+    std::string entry(name);
+    if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Sight::Absent;
+    if (!S_ISLNK(st.st_mode)) return Sight::Visible;
+    return followLink(folder + "/" + entry, rootReal.get(), st);
 }
 
 }  // namespace zel::confinement

@@ -36,6 +36,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zel::confinement {
 
@@ -60,6 +61,36 @@ std::string realPath(const std::string& path);
 // rootReal is realPath of the drive's root ("" holds nothing).
 bool leadsInside(const std::string& path, const std::string& rootReal);
 
+// The real path of a drive's root as this process last found it: realPath
+// once per root, kept while it still names the root. A root that is its own
+// real path (no link, "." or ".." in it: the machine's folders as `zel new`
+// makes them) is taken as it is, without asking the host again; any other
+// root is kept while its real path and the root itself are the same folder
+// on the host (device and inode), and found afresh otherwise. The host can
+// make a kept path wrong only by putting a link into the root's own path
+// while a program runs; every link below the root is then absent (none can
+// lead below a path that holds a link), which is stricter, never looser.
+// "" when the root cannot be followed. Safe from any thread.
+std::string rootRealPath(const std::string& root);
+
+// rootRealPath of one root, asked only when a lookup first meets a link (a
+// walk that meets none never needs it).
+class RootReal {
+public:
+    explicit RootReal(std::string root) : root_(std::move(root)) {}
+    const std::string& get() {
+        if (!known_) {
+            real_ = rootRealPath(root_);
+            known_ = true;
+        }
+        return real_;
+    }
+
+private:
+    std::string root_, real_;
+    bool known_ = false;
+};
+
 // What a ZEL program sees of one host entry.
 enum class Sight {
     Absent,  // nothing of that name on the host
@@ -72,6 +103,15 @@ enum class Sight {
 // drive's root. For a visible entry, st receives the status of what it is,
 // a link followed.
 Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, const std::string& rootReal,
+              struct stat& st);
+// The same with the root's real path found only if a link needs it; *link
+// (when given) is set when the entry is a link.
+Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal, struct stat& st,
+              bool* link = nullptr);
+// The same for an entry of a folder open as dirFd (a search's folder): the
+// entry's status is asked relative to it, which spares the host the walk of
+// the folder's path for each entry.
+Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal,
               struct stat& st);
 
 }  // namespace zel::confinement

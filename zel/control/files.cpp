@@ -22,9 +22,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -46,8 +48,15 @@ std::string dirName(const std::string& hostPath) {
 
 // A write to a pipe whose reader is gone fails with EPIPE; the signal the
 // host sends with it is kept from ending the process. Only this thread's
-// mask changes, and only for the time of the write.
+// mask changes, and only for the time of the write. Where the process
+// ignores the signal (the runtime does, at start) the write is made as it
+// is: one question about the signal's action costs less than the three
+// calls of changing the mask and back.
 ssize_t writeNoSignal(int fd, const void* buf, size_t n) {
+    struct sigaction action;
+    if (::sigaction(SIGPIPE, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+        action.sa_handler == SIG_IGN)
+        return ::write(fd, buf, n);
     sigset_t block, old, pending;
     sigemptyset(&block);
     sigaddset(&block, SIGPIPE);
@@ -125,17 +134,24 @@ constexpr size_t COPY_CHUNK = 256 * 1024;
 // Copies the bytes of file descriptor in to out; returns 0 or an errno.
 // The host copies in the kernel where it can (no bytes pass through here);
 // where it cannot (an appending target, another file system type), the
-// bytes go through a buffer from the current offsets on.
-int copyData(int in, int out) {
-    while (true) {
+// bytes go through a buffer from the current offsets on. size: the
+// source's size when the copy began; the kernel's copy ends there without
+// asking once more for the end it already knows of.
+int copyData(int in, int out, uint64_t size) {
+    uint64_t copied = 0;
+    while (copied < size) {
         ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, COPY_CHUNK, 0);
         if (n == 0) return 0;
-        if (n > 0) continue;
+        if (n > 0) {
+            copied += static_cast<uint64_t>(n);
+            continue;
+        }
         if (errno == EINTR) continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
             return errno;
         break;
     }
+    if (copied >= size) return 0;
     std::unique_ptr<char[]> buf(new char[COPY_CHUNK]);  // always read into first
     while (true) {
         ssize_t r = ::read(in, buf.get(), COPY_CHUNK);
@@ -151,33 +167,79 @@ int copyData(int in, int out) {
 
 // The copy's name while it is written: beside the target, so the rename is
 // within one folder, and hidden, as the host's dot files are.
-constexpr const char* COPY_TEMP_NAME = ".zel-copy.XXXXXX";
+constexpr const char* COPY_TEMP_PREFIX = ".zel-copy.";
+constexpr int COPY_TEMP_TRIES = 100;
+
+// The process's file creation mask, read once: nothing in the platform
+// changes it, and asking for it (umask) would change it for a moment under
+// every other thread. -1 when the host does not tell.
+int readCreationMask() {
+    fs::Fd f(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    if (!f) return -1;
+    char buf[4096];
+    ssize_t n = ::read(f.get(), buf, sizeof buf - 1);
+    if (n <= 0) return -1;
+    buf[n] = 0;
+    const char* at = std::strstr(buf, "\nUmask:");
+    if (!at) return -1;
+    char* end = nullptr;
+    long mask = std::strtol(at + 7, &end, 8);
+    return end == at + 7 || mask < 0 || mask > 0777 ? -1 : static_cast<int>(mask);
+}
+
+int creationMask() {
+    static const int mask = readCreationMask();
+    return mask;
+}
+
+// Creates a new file of a name not yet taken in `folder`, with the mode
+// bits `mode` when the creation mask lets them through (mode bits the mask
+// takes away, and the set-id and sticky bits, need a change afterwards:
+// `exact` tells whether the file has its mode). The descriptor, or -1 with
+// errno set.
+int createCopyFile(const std::string& folder, mode_t mode, std::string& name, bool& exact) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    int mask = creationMask();
+    exact = mask >= 0 && (mode & 07000) == 0 && (mode & static_cast<mode_t>(mask)) == 0;
+    for (int attempt = 0; attempt < COPY_TEMP_TRIES; ++attempt) {
+        uint64_t bits = random();
+        name = folder + "/" + COPY_TEMP_PREFIX;
+        for (int i = 0; i < 6; ++i, bits /= sizeof letters - 1) name += letters[bits % (sizeof letters - 1)];
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? mode : 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 // Writes a copy of source into a new file beside target and renames it over
 // target, so a failed copy never leaves a half-written target behind. The
 // copy keeps the source's mode bits (the run bit included) and times.
-APIRET copyFileTo(const std::string& source, const std::string& target) {
+// resolved: the target's resolution by the calling call (it knows the
+// target's folder).
+APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved) {
     fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return fs::fromErrno(errno);
     struct stat st;
     if (::fstat(in.get(), &st) != 0) return fs::fromErrno(errno);
-    std::string temp = dirName(target) + "/" + COPY_TEMP_NAME;
-    std::vector<char> tmpl(temp.begin(), temp.end());
-    tmpl.push_back('\0');
-    paths::FolderChange change(target);
-    fs::Fd out(::mkostemp(tmpl.data(), O_CLOEXEC));
+    paths::FolderChange change(target, resolved);
+    std::string temp;
+    bool exact = false;
+    mode_t mode = st.st_mode & 07777;
+    fs::Fd out(createCopyFile(dirName(target), mode, temp, exact));
     if (!out) return fs::fromErrno(errno);
-    int err = copyData(in.get(), out.get());
-    if (!err && ::fchmod(out.get(), st.st_mode & 07777) != 0) err = errno;
+    int err = copyData(in.get(), out.get(), static_cast<uint64_t>(st.st_size));
+    if (!err && !exact && ::fchmod(out.get(), mode) != 0) err = errno;
     if (!err) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
     }
     if (int closed = out.close(); closed && !err) err = closed;
     in.reset();
-    if (!err && ::rename(tmpl.data(), target.c_str()) != 0) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
-        ::unlink(tmpl.data());
+        ::unlink(temp.c_str());
         return fs::fromErrno(err);
     }
     change.commit(true);
@@ -189,7 +251,7 @@ APIRET appendFileTo(const std::string& source, const std::string& target, off_t 
     if (!in) return fs::fromErrno(errno);
     fs::Fd out(::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!out) return fs::fromErrno(errno);
-    int err = copyData(in.get(), out.get());
+    int err = copyData(in.get(), out.get(), UINT64_MAX);
     if (err) {
         // Nothing of a failed append stays.
         if (::ftruncate(out.get(), oldSize) != 0) {}
@@ -208,7 +270,7 @@ struct TreeItem {
 // What the drive's confinement hides is left out (confinement.h), and so is
 // a folder that would repeat an enclosing one of the walk (a link back up)
 // and anything but files and folders.
-void listTree(const std::string& dir, const std::string& rel, const std::string& rootReal, bool atDriveRoot,
+void listTree(const std::string& dir, const std::string& rel, confinement::RootReal& rootReal, bool atDriveRoot,
               std::set<std::pair<dev_t, ino_t>>& ancestors, std::vector<TreeItem>& out) {
     std::vector<std::string> names;
     if (DIR* dp = ::opendir(dir.c_str())) {
@@ -276,9 +338,9 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
 
     std::vector<TreeItem> items;
     std::set<std::pair<dev_t, ino_t>> ancestors;
-    struct stat st;
-    if (::stat(rs.hostPath.c_str(), &st) == 0) ancestors.insert({st.st_dev, st.st_ino});
-    listTree(rs.hostPath, "", confinement::realPath(rs.root), rs.hostPath == rs.root, ancestors, items);
+    ancestors.insert({rs.status.st_dev, rs.status.st_ino});
+    confinement::RootReal rootReal(rs.root);
+    listTree(rs.hostPath, "", rootReal, rs.hostPath == rs.root, ancestors, items);
 
     // Check everything before anything is written: an existing target needs
     // DCPY_EXISTING, a file cannot replace a folder nor a folder a file, and
@@ -299,10 +361,8 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
         }
         if (item.isDir != t.isDir) return ERROR_ACCESS_DENIED;
         if (item.isDir) continue;
-        struct stat ts;
-        if (::stat(t.hostPath.c_str(), &ts) != 0) return fs::fromErrno(errno);
-        if (!replace || readOnlyMode(ts)) return ERROR_ACCESS_DENIED;
-        uint64_t old = static_cast<uint64_t>(ts.st_size);
+        if (!replace || readOnlyMode(t.status)) return ERROR_ACCESS_DENIED;
+        uint64_t old = static_cast<uint64_t>(t.status.st_size);
         if (item.size > old) growth += item.size - old;
         else freed += old - item.size;
     }
@@ -314,7 +374,7 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
     // After the room: on a failure what was made goes first, then the room.
     MadeSoFar made;
     if (!rt.exists) {
-        paths::FolderChange change(rt.hostPath);
+        paths::FolderChange change(rt.hostPath, rt);
         if (::mkdir(rt.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
         change.commit(true);
         made.add(rt.hostPath, true);
@@ -324,16 +384,14 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
         if (t.error) return t.error;
         if (item.isDir) {
             if (t.exists) continue;
-            paths::FolderChange change(t.hostPath);
+            paths::FolderChange change(t.hostPath, t);
             if (::mkdir(t.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
             change.commit(true);
             made.add(t.hostPath, true);
             continue;
         }
-        uint64_t old = 0;
-        struct stat ts;
-        if (t.exists && ::stat(t.hostPath.c_str(), &ts) == 0) old = static_cast<uint64_t>(ts.st_size);
-        if (APIRET rc = copyFileTo(item.source, t.hostPath)) return rc;
+        uint64_t old = t.exists ? static_cast<uint64_t>(t.status.st_size) : 0;
+        if (APIRET rc = copyFileTo(item.source, t.hostPath, t)) return rc;
         if (t.exists) room.keepPart(item.size > old ? item.size - old : 0);
         else made.add(t.hostPath, false);
     }
@@ -345,12 +403,12 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
 
 APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option) {
     if (rt.reserved || (rt.exists && rt.isDir)) return ERROR_ACCESS_DENIED;
-    struct stat ss, ts;
-    if (::stat(rs.hostPath.c_str(), &ss) != 0) return fs::fromErrno(errno);
+    // Both were asked about by their resolution, a moment ago.
+    const struct stat& ss = rs.status;
+    const struct stat& ts = rt.status;
     uint64_t size = static_cast<uint64_t>(ss.st_size), old = 0;
     bool append = option & DCPY_APPEND;
     if (rt.exists) {
-        if (::stat(rt.hostPath.c_str(), &ts) != 0) return fs::fromErrno(errno);
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino) return ERROR_SHARING_VIOLATION;
         if (readOnlyMode(ts) || !(option & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;
         old = static_cast<uint64_t>(ts.st_size);
@@ -363,7 +421,7 @@ APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::
         return NO_ERROR;
     }
     if (APIRET rc = room.take(size > old ? size - old : 0)) return rc;
-    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath)) return rc;
+    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt)) return rc;
     room.keep();
     room.giveBack(old > size ? old - size : 0);
     return NO_ERROR;
@@ -404,8 +462,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         // either action the open fails (ERROR_OPEN_FAILED, as the system
         // answers for an action it may not take).
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
-        struct stat st;
-        if (::stat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
+        const struct stat& st = r.status;
         bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
         if ((writing || replace) && readOnlyMode(st)) return ERROR_ACCESS_DENIED;
         if (replace) {
@@ -434,7 +491,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         if (APIRET rc = room.take(cbFile)) return rc;
         // O_EXCL with O_NOFOLLOW: never create through a link, whatever it
         // points at.
-        paths::FolderChange change(r.hostPath);
+        paths::FolderChange change(r.hostPath, r);
         fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd) return fs::fromErrno(errno);
         if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
@@ -620,10 +677,8 @@ extern "C" APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel,
     paths::Resolved r = paths::resolve(pszPathName);
     if (r.error) return r.error;
     if (!r.exists) return ERROR_FILE_NOT_FOUND;
-    struct stat st;
-    if (::stat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
     FILESTATUS3 info;
-    fs::fillStatus(st, r.hostPath == r.root ? std::string() : baseName(r.hostPath), info);
+    fs::fillStatus(r.status, r.hostPath == r.root ? std::string() : baseName(r.hostPath), info);
     std::memcpy(pInfo, &info, sizeof info);
     return NO_ERROR;
 }
@@ -649,13 +704,14 @@ extern "C" APIRET APIENTRY DosDelete(PCSZ pszFile) {
     if (r.error) return r.error;
     if (!r.exists) return ERROR_FILE_NOT_FOUND;
     if (r.isDir) return ERROR_ACCESS_DENIED;
-    struct stat st;
-    if (::lstat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
-    if (!S_ISLNK(st.st_mode) && readOnlyMode(st)) return ERROR_ACCESS_DENIED;
-    paths::FolderChange change(r.hostPath);
+    // A link goes whatever it leads to: its target's mode bits do not count,
+    // and it frees no room.
+    if (!r.isLink && readOnlyMode(r.status)) return ERROR_ACCESS_DENIED;
+    paths::FolderChange change(r.hostPath, r);
     if (::unlink(r.hostPath.c_str()) != 0) return fs::fromErrno(errno);
     change.commit(false);
-    if (S_ISREG(st.st_mode)) drives::release(m, r.drive, r.hostPath, static_cast<uint64_t>(st.st_size));
+    if (!r.isLink && S_ISREG(r.status.st_mode))
+        drives::release(m, r.drive, r.hostPath, static_cast<uint64_t>(r.status.st_size));
     return NO_ERROR;
 }
 
@@ -666,7 +722,7 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     paths::Resolved r = paths::resolve(pszDirName);
     if (r.error) return r.error;
     if (r.exists || r.reserved) return ERROR_ACCESS_DENIED;
-    paths::FolderChange change(r.hostPath);
+    paths::FolderChange change(r.hostPath, r);
     if (::mkdir(r.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
     change.commit(true);
     return NO_ERROR;
@@ -678,11 +734,8 @@ extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
     paths::Resolved r = paths::resolve(pszDir);
     if (r.error) return r.error;
     if (!r.exists) return ERROR_PATH_NOT_FOUND;
-    if (!r.isDir || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
-    struct stat st;
-    if (::lstat(r.hostPath.c_str(), &st) != 0) return fs::fromErrno(errno);
-    if (S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
-    paths::FolderChange change(r.hostPath);
+    if (!r.isDir || r.hostPath == r.root || r.isLink) return ERROR_ACCESS_DENIED;
+    paths::FolderChange change(r.hostPath, r);
     if (::rmdir(r.hostPath.c_str()) != 0) {
         int err = errno;
         return err == EEXIST ? ERROR_DIR_NOT_EMPTY : fs::fromErrno(err);

@@ -78,7 +78,7 @@ bool matchesAttributes(ULONG attr, ULONG wanted) {
 std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted) {
     std::vector<Found> out;
     bool atRoot = dir.hostPath == dir.root;
-    std::string rootReal = confinement::realPath(dir.root);
+    confinement::RootReal rootReal(dir.root);
     auto consider = [&](const std::string& name, const struct stat& st) {
         if (name.size() > paths::MAX_NAME_CHARS) return;
         if (!fs::matchPattern(pattern, name)) return;
@@ -89,28 +89,33 @@ std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pat
         out.push_back(std::move(f));
     };
 
+    // "." and "..": the folder and the one that holds it, as the
+    // resolution of the folder found them.
     struct stat st;
     if (!atRoot) {
-        if (::stat(dir.hostPath.c_str(), &st) == 0) consider(".", st);
-        std::string parent = dir.hostPath.substr(0, dir.hostPath.rfind('/'));
-        if (::stat(parent.c_str(), &st) == 0) consider("..", st);
+        consider(".", dir.status);
+        if (dir.folderKnown) {
+            consider("..", dir.folderStatus);
+        } else {
+            std::string parent = dir.hostPath.substr(0, dir.hostPath.rfind('/'));
+            if (::stat(parent.c_str(), &st) == 0) consider("..", st);
+        }
     }
     size_t dots = out.size();
 
-    std::vector<std::string> names;
+    // Each entry is asked about relative to the open folder.
     if (DIR* dp = ::opendir(dir.hostPath.c_str())) {
+        int fd = ::dirfd(dp);
         while (dirent* e = ::readdir(dp)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..") continue;
-            names.emplace_back(n);
+            if (confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st) != confinement::Sight::Visible)
+                continue;
+            // Only files and folders: a search lists no pipes, sockets or devices.
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+            consider(std::string(n), st);
         }
         ::closedir(dp);
-    }
-    for (const std::string& n : names) {
-        if (confinement::sightOf(dir.hostPath, n, atRoot, rootReal, st) != confinement::Sight::Visible) continue;
-        // Only files and folders: a search lists no pipes, sockets or devices.
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        consider(n, st);
     }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(),
               [](const Found& a, const Found& b) { return fs::nameLess(a.name, b.name); });

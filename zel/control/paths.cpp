@@ -32,16 +32,20 @@ bool validNameChar(unsigned char c) {
     }
 }
 
-FolderStamp stampOf(const std::string& folder) {
+FolderStamp stampFrom(const struct stat& st) {
     FolderStamp s;
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return s;
     s.valid = true;
     s.ino = st.st_ino;
     s.size = static_cast<unsigned long long>(st.st_size);
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return s;
+}
+
+FolderStamp stampOf(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return FolderStamp{};
+    return stampFrom(st);
 }
 
 long long nowNs() {
@@ -72,8 +76,9 @@ std::string folded(std::string_view n) {
 
 // The host spelling of `name` in `folder` that differs at most in letter
 // case (the smallest in byte order when several do); false when none does.
-bool findFolded(const std::string& folder, const std::string& name, std::string& hostName) {
-    FolderStamp now = stampOf(folder);
+// now: the folder's stamp, just taken.
+bool findFolded(const std::string& folder, const FolderStamp& now, const std::string& name,
+                std::string& hostName) {
     if (!now.valid) return false;
     std::string key = folded(name);
     std::lock_guard<std::mutex> g(cacheLock);
@@ -100,17 +105,15 @@ bool findFolded(const std::string& folder, const std::string& name, std::string&
     return true;
 }
 
-// Finds `name` in host folder `dir`: the exact spelling first, then any
-// spelling that differs only in letter case; hostName receives the host's
-// spelling of what was found. What a ZEL program may see of it is the
-// drive's confinement rule.
-confinement::Sight lookup(const std::string& dir, const std::string& name, bool atRoot,
-                          const std::string& rootReal, std::string& hostName, struct stat& st) {
-    hostName = name;
-    confinement::Sight sight = confinement::sightOf(dir, name, atRoot, rootReal, st);
-    if (sight == confinement::Sight::Absent && findFolded(dir, name, hostName))
-        sight = confinement::sightOf(dir, hostName, atRoot, rootReal, st);
-    return sight;
+// Finds `name` in host folder `dir`, whose status is dirStatus, when its
+// exact spelling is absent: any spelling that differs only in letter case;
+// hostName receives the host's spelling of what was found. What a ZEL
+// program may see of it is the drive's confinement rule.
+confinement::Sight lookupFolded(const std::string& dir, const struct stat& dirStatus, const std::string& name,
+                                bool atRoot, confinement::RootReal& rootReal, std::string& hostName,
+                                struct stat& st, bool& link) {
+    if (!findFolded(dir, stampFrom(dirStatus), name, hostName)) return confinement::Sight::Absent;
+    return confinement::sightOf(dir, hostName, atRoot, rootReal, st, &link);
 }
 
 }  // namespace
@@ -172,53 +175,96 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     }
 
     r.root = driveRoot(m, d);
-    struct stat st;
-    if (r.root.empty() || ::stat(r.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (r.root.empty()) {
         r.error = drives::notReady(d);
         return r;
     }
-    std::string rootReal = confinement::realPath(r.root);
-    if (rootReal.empty()) {
-        r.error = drives::notReady(d);
+    // The root is asked about only when nothing below it answered: a name
+    // found in it proves it is there and a folder.
+    struct stat dirStatus {};
+    bool dirKnown = false;
+    auto rootReady = [&] {
+        dirKnown = ::stat(r.root.c_str(), &dirStatus) == 0 && S_ISDIR(dirStatus.st_mode);
+        return dirKnown;
+    };
+    if (parts.empty()) {
+        if (!rootReady()) {
+            r.error = drives::notReady(d);
+            return r;
+        }
+        r.hostPath = r.root;
+        r.exists = true;
+        r.isDir = true;
+        r.status = dirStatus;
         return r;
     }
 
     using confinement::Sight;
+    confinement::RootReal rootReal(r.root);
     std::string dir = r.root;
     for (size_t k = 0; k < parts.size(); ++k) {
         bool last = k + 1 == parts.size();
-        std::string hostName;
-        Sight sight = lookup(dir, parts[k], k == 0, rootReal, hostName, st);
+        const std::string& part = parts[k];
+        std::string hostName = part;
+        struct stat st;
+        bool link = false;
+        Sight sight = confinement::sightOf(dir, part, k == 0, rootReal, st, &link);
+        if (k == 0 && sight != Sight::Visible && !rootReady()) {
+            r.error = drives::notReady(d);
+            return r;
+        }
+        if (sight == Sight::Absent)
+            sight = lookupFolded(dir, dirStatus, part, k == 0, rootReal, hostName, st, link);
         if (!last) {
             if (sight != Sight::Visible || !S_ISDIR(st.st_mode)) {
                 r.error = ERROR_PATH_NOT_FOUND;
                 return r;
             }
             dir += "/" + hostName;
+            dirStatus = st;
+            dirKnown = true;
             continue;
         }
-        r.hostPath = dir + "/" + (sight == Sight::Absent ? parts[k] : hostName);
+        r.hostPath = dir + "/" + (sight == Sight::Absent ? part : hostName);
         r.exists = sight == Sight::Visible;
         r.isDir = r.exists && S_ISDIR(st.st_mode);
         r.reserved = sight == Sight::Hidden;
-    }
-    if (parts.empty()) {
-        r.hostPath = r.root;
-        r.exists = true;
-        r.isDir = true;
+        if (r.exists) {
+            r.status = st;
+            r.isLink = link;
+        }
+        r.folderStatus = dirStatus;
+        r.folderKnown = dirKnown;
     }
     return r;
 }
 
-FolderChange::FolderChange(const std::string& hostPath) {
+FolderChange::FolderChange(const std::string& hostPath, const Resolved& resolved) {
     size_t cut = hostPath.rfind('/');
     folder_ = cut == std::string::npos ? std::string(".") : hostPath.substr(0, cut ? cut : 1);
     name_ = cut == std::string::npos ? hostPath : hostPath.substr(cut + 1);
+    if (resolved.folderKnown && resolved.hostPath == hostPath) {
+        before_ = stampFrom(resolved.folderStatus);
+        return;
+    }
+    // Without a listing of the folder there is nothing to keep current; one
+    // read meanwhile by another thread is dropped at the commit (it has no
+    // stamp to compare with), so the status is not asked for.
+    {
+        std::lock_guard<std::mutex> g(cacheLock);
+        if (!cache.count(folder_)) return;
+    }
     before_ = stampOf(folder_);
 }
 
+FolderChange::FolderChange(const std::string& hostPath) : FolderChange(hostPath, Resolved{}) {}
+
 void FolderChange::commit(bool exists) {
     committed_ = true;
+    {
+        std::lock_guard<std::mutex> g(cacheLock);
+        if (!cache.count(folder_)) return;
+    }
     FolderStamp after = stampOf(folder_);
     std::lock_guard<std::mutex> g(cacheLock);
     auto it = cache.find(folder_);

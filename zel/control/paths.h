@@ -20,6 +20,8 @@
 
 #include <zel/types.h>
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,8 +47,21 @@ struct Resolved {
                            // taken on the host (the label file, a link that
                            // leads outside the drive, a dangling link): it
                            // cannot be created either
+    bool isLink = false;   // ... exists, and was reached through a link
+    // What the lookup learnt of the host on its way, so that the call that
+    // asked need not ask again: the status of the last component when it
+    // exists (a link followed), and of the folder that holds it (valid
+    // unless the path names the root itself).
+    struct stat status {};
+    struct stat folderStatus {};
+    bool folderKnown = false;
 };
 
+// Resolves a ZEL path. Each folder of the path is asked about once (lstat),
+// the drive's root not at all unless nothing below it answers (the answer
+// then tells a missing name from a drive that is not ready); the root's real
+// path is looked for only when a link is met (confinement::rootRealPath).
+//
 // Resolves a ZEL path. Every folder of the path must exist (otherwise
 // ERROR_PATH_NOT_FOUND); the last component may be missing, in which case
 // hostPath names it in the letter case given and exists is false. A drive
@@ -80,6 +95,10 @@ class FolderChange {
 public:
     // For a change of the entry at hostPath (its folder and name).
     explicit FolderChange(const std::string& hostPath);
+    // The same when the call has just resolved hostPath and so holds the
+    // folder's status already (Resolved::folderStatus): it is taken as the
+    // status before the change.
+    FolderChange(const std::string& hostPath, const Resolved& resolved);
     ~FolderChange();
     FolderChange(const FolderChange&) = delete;
     FolderChange& operator=(const FolderChange&) = delete;

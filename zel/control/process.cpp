@@ -247,7 +247,7 @@ void setVariable(std::vector<std::string>& env, const std::string& name, const s
 // an empty one at the end) with our ZEL_* variables added where it has none;
 // in both, ZEL_MACHINE names the machine this process runs on and
 // ZEL_ARGSTRING holds the child's argument string.
-std::vector<std::string> childEnvironment(PCSZ pEnv, const std::string& argString) {
+std::vector<std::string> childEnvironment(PCSZ pEnv, const std::string& argString, const zel::MachineConfig& m) {
     std::vector<std::string> env;
     std::set<std::string> names;
     if (pEnv) {
@@ -261,7 +261,7 @@ std::vector<std::string> childEnvironment(PCSZ pEnv, const std::string& argStrin
         std::string entry(*e);
         if (names.insert(nameOf(entry)).second) env.push_back(entry);
     }
-    if (zel::machineAttached()) setVariable(env, zel::ZEL_MACHINE_ENV, zel::currentMachine().folder);
+    if (zel::machineAttached()) setVariable(env, zel::ZEL_MACHINE_ENV, m.folder);
     setVariable(env, ARGSTRING_ENV, argString);
     return env;
 }
@@ -280,11 +280,11 @@ bool runnableFile(const std::string& hostPath) {
 
 // The command processor: its ZEL name (the child's argument 0) and host
 // file. False when the machine has none.
-bool commandProcessor(std::string& zelName, std::string& hostFile) {
-    zel::MachineConfig m = zel::currentMachine();
+bool commandProcessor(const zel::MachineConfig& m, std::string& zelName, std::string& hostFile) {
     zelName = std::string(1, m.boot) + ":" + COMMAND_PROCESSOR;
     zel::paths::Resolved onDrive = zel::paths::resolve(m, zelName);
-    if (onDrive.error == 0 && onDrive.exists && !onDrive.isDir && runnableFile(onDrive.hostPath)) {
+    const struct stat& st = onDrive.status;
+    if (onDrive.error == 0 && onDrive.exists && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) {
         zelName = onDrive.zelPath;
         hostFile = onDrive.hostPath;
         return true;
@@ -420,19 +420,22 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     };
     auto fail = [&](APIRET rc) { return failNaming(pName, rc); };
 
-    zel::paths::Resolved where = zel::paths::resolve(pName);
+    // One snapshot of the machine for the whole start: the program's path,
+    // the command processor and the child's environment.
+    zel::MachineConfig machine = zel::currentMachine();
+    zel::paths::Resolved where = zel::paths::resolve(machine, pName);
     if (where.error) return fail(where.error);
     if (!where.exists) return fail(ERROR_FILE_NOT_FOUND);
     if (where.isDir) return fail(ERROR_ACCESS_DENIED);
-    struct stat st;
-    if (::stat(where.hostPath.c_str(), &st) != 0) return fail(ERROR_FILE_NOT_FOUND);
+    const struct stat& st = where.status;
     if (!S_ISREG(st.st_mode)) return fail(ERROR_BAD_EXE_FORMAT);
 
     std::string hostFile = where.hostPath;
     std::string childArgString = argString;
     if (endsWithCmd(where.zelPath)) {
         std::string processor;
-        if (!commandProcessor(processor, hostFile)) return failNaming(processor.c_str(), ERROR_FILE_NOT_FOUND);
+        if (!commandProcessor(machine, processor, hostFile))
+            return failNaming(processor.c_str(), ERROR_FILE_NOT_FOUND);
         std::vector<std::string> pieces(args.begin() + 1, args.end());
         args = {processor, where.zelPath};
         args.insert(args.end(), pieces.begin(), pieces.end());
@@ -442,7 +445,7 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     }
 
     pid_t pid = 0;
-    int err = spawn(hostFile, args, childEnvironment(pEnv, childArgString), pid);
+    int err = spawn(hostFile, args, childEnvironment(pEnv, childArgString, machine), pid);
     if (err) return fail(spawnError(err));
     {
         Children& c = children();

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <iterator>
 
 namespace zel::test {
 namespace {
@@ -218,6 +221,43 @@ TEST(DosCopy, ReplacesOnlyWhenAskedAndKeepsTheRunBit) {
     m.write('D', "more", "two");
     EXPECT_EQ(DosCopy("D:\\more", "D:\\log", DCPY_APPEND), 0u);
     EXPECT_EQ(*m.read('D', "log"), "one;two");
+}
+
+TEST(DosCopy, KeepsEveryModeBitTheTimesAndEveryByte) {
+    TestMachine m;
+    const struct {
+        mode_t mode;
+        size_t size;
+    } cases[] = {
+        {0644, 0},
+        {0644, 1},
+        {0666, 300},                 // bits the usual creation mask takes away
+        {0777, 300},
+        {0444, 300},                 // read-only
+        {0600, 256 * 1024 + 1},      // more than one chunk of the host's copy
+        {02755, 10},                 // the set-group-id bit
+    };
+    struct timespec past[2] = {{1000000000, 0}, {1234567890, 500000000}};
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "F" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        std::string bytes(c.size, 'b');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        m.write('C', name, bytes);
+        ASSERT_EQ(::chmod(m.host('C', name).c_str(), c.mode), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, m.host('C', name).c_str(), past, 0), 0);
+        ASSERT_EQ(DosCopy(("C:\\" + name).c_str(), ("D:\\" + name).c_str(), 0), 0u);
+        EXPECT_EQ(modeOf(m.host('D', name)), c.mode);
+        EXPECT_EQ(*m.read('D', name), bytes);
+        struct stat st;
+        ASSERT_EQ(::stat(m.host('D', name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, past[1].tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, past[1].tv_nsec);
+    }
+    // Nothing but the copies is left in the target folder.
+    Listing listed = list("D:\\*", FILE_NORMAL | FILE_HIDDEN);
+    EXPECT_EQ(listed.names.size(), std::size(cases));
 }
 
 TEST(DosCopy, CopiesATreeWithoutLeavingTheSourceDrive) {

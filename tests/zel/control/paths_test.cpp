@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 namespace zel::test {
 namespace {
 
@@ -144,6 +148,151 @@ TEST_F(Paths, EmptyDisketteDriveIsNotReady) {
     paths::Resolved r = paths::resolve("a:\\ON.DISK");
     EXPECT_EQ(r.error, 0u);
     EXPECT_TRUE(r.exists);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// What this process keeps between calls (the drive root's real path, the
+// listings of folders) never hides a change the host made meanwhile: each
+// case resolves, changes the host, and resolves again.
+struct BetweenCalls {
+    const char* what;
+    const char* path;
+    std::function<void(TestMachine&)> change;
+    APIRET errorAfter;
+    bool existsAfter;
+    bool reservedAfter;
+};
+
+TEST_F(Paths, EachCallSeesWhatTheHostChangedSinceTheLastOne) {
+    m.write('D', "Swap/in.txt", "in");
+    m.write('D', "Old/f.txt", "f");
+    m.write('D', "Gone/f.txt", "f");
+    ASSERT_EQ(::symlink("in.txt", m.host('D', "Swap/x.lnk").c_str()), 0);
+    ASSERT_EQ(::symlink(m.host('C', "").c_str(), m.host('D', "Swap/d.lnk").c_str()), 0);
+    const BetweenCalls cases[] = {
+        {"a link swapped for one that leads off the drive", "D:\\Swap\\X.LNK",
+         [](TestMachine& t) {
+             ASSERT_EQ(::unlink(t.host('D', "Swap/x.lnk").c_str()), 0);
+             ASSERT_EQ(::symlink(t.host('C', "Boot.txt").c_str(), t.host('D', "Swap/x.lnk").c_str()), 0);
+         },
+         NO_ERROR, false, true},
+        {"a link off the drive swapped for one inside it", "D:\\Swap\\d.lnk\\Boot.txt",
+         [](TestMachine& t) {
+             ASSERT_EQ(::unlink(t.host('D', "Swap/d.lnk").c_str()), 0);
+             t.write('D', "Inside/Boot.txt", "inside");
+             ASSERT_EQ(::symlink("../Inside", t.host('D', "Swap/d.lnk").c_str()), 0);
+         },
+         NO_ERROR, true, false},
+        {"a folder renamed by another process", "D:\\old\\F.TXT",
+         [](TestMachine& t) {
+             ASSERT_EQ(::rename(t.host('D', "Old").c_str(), t.host('D', "New").c_str()), 0);
+         },
+         ERROR_PATH_NOT_FOUND, false, false},
+        {"... and found by its new name", "D:\\NEW\\f.txt", nullptr, NO_ERROR, true, false},
+        {"a folder replaced by a link that leads off the drive", "D:\\GONE\\Boot.txt",
+         [](TestMachine& t) {
+             std::filesystem::remove_all(t.host('D', "Gone"));
+             ASSERT_EQ(::symlink(t.host('C', "").c_str(), t.host('D', "Gone").c_str()), 0);
+         },
+         ERROR_PATH_NOT_FOUND, false, false},
+    };
+    for (const BetweenCalls& c : cases) {
+        SCOPED_TRACE(c.what);
+        paths::resolve(c.path);
+        if (c.change) c.change(m);
+        paths::Resolved r = paths::resolve(c.path);
+        EXPECT_EQ(r.error, c.errorAfter);
+        EXPECT_EQ(r.exists, c.existsAfter);
+        EXPECT_EQ(r.reserved, c.reservedAfter);
+    }
+}
+
+// A drive whose root is a link (the machine names a folder through a link):
+// its real path is the link's target, and a new target is seen at once.
+TEST(RootRealPath, FollowsTheRootWhereverItLeadsNow) {
+    TestMachine m;
+    std::string one = m.folder() + "/real/one", two = m.folder() + "/real/two", link = m.folder() + "/D";
+    for (const std::string& disk : {one, two}) {
+        std::filesystem::create_directories(disk);
+        std::ofstream(disk + "/f.txt") << disk;
+        // Absolute links into each folder, seen from both.
+        ASSERT_EQ(::symlink((one + "/f.txt").c_str(), (disk + "/one.lnk").c_str()), 0);
+        ASSERT_EQ(::symlink((two + "/f.txt").c_str(), (disk + "/two.lnk").c_str()), 0);
+    }
+    ASSERT_EQ(::symlink(one.c_str(), link.c_str()), 0);
+    m.config().drives[3].folder = link;
+    m.save();
+
+    auto sees = [](const char* path) { return paths::resolve(path).exists; };
+    EXPECT_TRUE(sees("D:\\ONE.LNK"));
+    EXPECT_FALSE(sees("D:\\two.lnk"));
+    // The root link now leads to the other folder; the machine file is as it was.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(two.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(sees("D:\\one.lnk"));
+    EXPECT_TRUE(sees("D:\\TWO.LNK"));
+    EXPECT_EQ(fileText("D:\\two.lnk"), two);
+    // The folder it led to before moves away and another takes its name.
+    ASSERT_EQ(::rename(two.c_str(), (two + ".old").c_str()), 0);
+    std::filesystem::create_directories(two);
+    std::ofstream(two + "/f.txt") << "newcomer";
+    ASSERT_EQ(::symlink((two + ".old/f.txt").c_str(), (two + "/old.lnk").c_str()), 0);
+    EXPECT_FALSE(sees("D:\\old.lnk"));
+    EXPECT_EQ(fileText("D:\\f.txt"), "newcomer");
+}
+
+// A diskette swapped in the drive between two calls: links on each diskette
+// lead inside only while that diskette is in the drive.
+TEST(RootRealPath, ADisketteSwappedInTheDriveHasItsOwnRoot) {
+    TestMachine m;
+    std::string one = m.newDiskette("one", "ONE"), two = m.newDiskette("two", "TWO");
+    for (const std::string& disk : {one, two}) {
+        std::ofstream(disk + "/f.txt") << disk;
+        ASSERT_EQ(::symlink((one + "/f.txt").c_str(), (disk + "/one.lnk").c_str()), 0);
+        ASSERT_EQ(::symlink((two + "/f.txt").c_str(), (disk + "/two.lnk").c_str()), 0);
+    }
+    auto seen = [](const char* path) { return paths::resolve(path).exists; };
+    m.insert('A', one);
+    EXPECT_TRUE(seen("A:\\one.lnk"));
+    EXPECT_FALSE(seen("A:\\two.lnk"));
+    m.insert('A', two);
+    EXPECT_FALSE(seen("A:\\one.lnk"));
+    EXPECT_TRUE(seen("A:\\two.lnk"));
+    EXPECT_EQ(fileText("A:\\F.TXT"), two);
+    m.insert('A', one);
+    EXPECT_TRUE(seen("A:\\one.lnk"));
+    EXPECT_EQ(fileText("A:\\F.TXT"), one);
+}
+
+// The root is asked about only when nothing below it answers: a diskette
+// folder taken away on the host, without the machine file changing, still
+// makes every path on the drive not ready, and a hard error says so.
+TEST(DriveRoot, TakenAwayOnTheHostTheDriveIsNotReady) {
+    TestMachine m;
+    m.write('A', "DIR/f.txt", "f");
+    m.write('A', "g.txt", "g");
+    EXPECT_TRUE(paths::resolve("A:\\DIR\\F.TXT").exists);
+    std::string disk = m.root('A');
+    ASSERT_EQ(::rename(disk.c_str(), (disk + ".away").c_str()), 0);
+    for (const char* path : {"A:\\", "A:\\g.txt", "A:\\DIR\\f.txt", "A:\\dir\\F.TXT", "A:\\new", "A:\\.zel-label"}) {
+        SCOPED_TRACE(path);
+        m.clearTranscript();
+        EXPECT_EQ(paths::resolve(path).error, ERROR_NOT_READY);
+        std::vector<std::string> lines = m.transcript();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].find(' ') + 1), "harderror A: 21");
+    }
+    // A plain file where the folder was is no diskette either.
+    std::ofstream(disk) << "not a folder";
+    EXPECT_EQ(paths::resolve("A:\\g.txt").error, ERROR_NOT_READY);
+    ASSERT_EQ(::unlink(disk.c_str()), 0);
+    ASSERT_EQ(::rename((disk + ".away").c_str(), disk.c_str()), 0);
+    EXPECT_TRUE(paths::resolve("A:\\G.TXT").exists);
 }
 
 }  // namespace
