@@ -495,6 +495,30 @@ bool compact(const Loaded& l, const Store& store, const std::string& mainHost, c
     return true;
 }
 
+// Makes \ZEL\DESKTOP, folder by folder, as a program would.
+bool makeStoreFolder(const MachineConfig& machine, std::string& error) {
+    std::string folder = bootPath(machine, "");
+    for (const char* part : {"\\ZEL", "\\DESKTOP"}) {
+        folder += part;
+        paths::Resolved f = paths::resolve(machine, folder);
+        if (f.error != 0) {
+            error = folder + ": cannot be reached (error " + std::to_string(f.error) + ")";
+            return false;
+        }
+        if (!f.exists) {
+            APIRET rc = DosCreateDir(folder.c_str(), nullptr);
+            if (rc != 0 && rc != ERROR_ACCESS_DENIED) {
+                error = folder + ": cannot be created (error " + std::to_string(rc) + ")";
+                return false;
+            }
+        } else if (!f.isDir) {
+            error = folder + ": is a file";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool builtInClass(const std::string& name) {
@@ -544,37 +568,21 @@ std::optional<Store> readStore(const MachineConfig& machine, std::string& error)
 
 bool updateStore(const std::function<bool(Store&)>& change, std::string& error) {
     MachineConfig machine = currentMachine();
-    // Make \ZEL\DESKTOP, folder by folder, as a program would.
-    std::string folder = bootPath(machine, "");
-    for (const char* part : {"\\ZEL", "\\DESKTOP"}) {
-        folder += part;
-        paths::Resolved f = paths::resolve(machine, folder);
-        if (f.error != 0) {
-            error = folder + ": cannot be reached (error " + std::to_string(f.error) + ")";
-            return false;
-        }
-        if (!f.exists) {
-            APIRET rc = DosCreateDir(folder.c_str(), nullptr);
-            if (rc != 0 && rc != ERROR_ACCESS_DENIED) {
-                error = folder + ": cannot be created (error " + std::to_string(rc) + ")";
-                return false;
-            }
-        } else if (!f.isDir) {
-            error = folder + ": is a file";
-            return false;
-        }
-    }
-    paths::Resolved d = paths::resolve(machine, folder);
+    std::string folder = bootPath(machine, STORE_FOLDER);
     paths::Resolved r = paths::resolve(machine, folder + "\\" + STORE_FILE);
+    if (r.error == ERROR_PATH_NOT_FOUND) {
+        if (!makeStoreFolder(machine, error)) return false;
+        r = paths::resolve(machine, folder + "\\" + STORE_FILE);
+    }
     paths::Resolved j = paths::resolve(machine, folder + "\\" + STORE_JOURNAL);
-    if (d.error != 0 || !d.isDir || r.error != 0 || r.reserved || r.isDir || j.error != 0 || j.reserved ||
-        j.isDir) {
+    if (r.error != 0 || r.reserved || r.isDir || j.error != 0 || j.reserved || j.isDir) {
         error = folder + "\\" + STORE_FILE + ": cannot be used";
         return false;
     }
-    FolderLock lock(d.hostPath, LOCK_EX);
+    std::string hostFolder = folderOf(r.hostPath);
+    FolderLock lock(hostFolder, LOCK_EX);
     if (!lock.held()) {
-        error = d.hostPath + ": cannot be locked";
+        error = hostFolder + ": cannot be locked";
         return false;
     }
     Loaded l;
