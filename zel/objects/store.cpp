@@ -447,12 +447,13 @@ bool appendRecord(const Loaded& l, const std::string& host, const Record& r, std
     size_t keep = fresh ? 0 : l.journalValid;
     bool ok =
         (fresh || l.journalSize == keep || ::ftruncate(fd, static_cast<off_t>(keep)) == 0) && writeAll(fd, data);
-    int why = errno;
-    if (!ok && ::ftruncate(fd, static_cast<off_t>(keep)) != 0) {
-        // Left as it is: the torn line is dropped by every reader.
+    if (!ok) {
+        error = host + ": cannot be written: " + std::strerror(errno);
+        // Takes back what part of the record went out; should that fail
+        // too, the torn line is dropped by every reader.
+        if (::ftruncate(fd, static_cast<off_t>(keep)) != 0) error += " (a torn line is left)";
     }
     ::close(fd);
-    if (!ok) error = host + ": cannot be written: " + std::strerror(why);
     return ok;
 }
 
