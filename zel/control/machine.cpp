@@ -4,10 +4,12 @@
 #include "control/drives.h"
 #include "control/geometry.h"
 
+#include <fcntl.h>
 #include <ini.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -322,20 +324,54 @@ bool saveMachine(const MachineConfig& m, std::string& error) {
         for (const std::string& disk : m.shelf) text += "disk = " + iniValue(against(folder, disk)) + "\n";
     }
 
+    // The new text goes to a temporary file of its own (two threads may
+    // save at once) that is renamed over machine.ini, so a reader finds the
+    // old file or the new one, never a part.
+    //
+    // A diskette change writes the file at every prompt, so a save waits
+    // for no journal commit (no fsync). What a power loss can then do: the
+    // rename may not have reached the disk, and the machine comes back with
+    // the file before the last change or changes (a diskette that is not in
+    // the drive any more): harmless, the next insertion says it again. What
+    // it must not do is leave an empty machine.ini, which happens when the
+    // rename reaches the disk before the data: a file system that allocates
+    // late writes the name first unless it makes an exception for a file
+    // renamed over another (ext4's auto_da_alloc, btrfs do; XFS, ext4
+    // mounted noauto_da_alloc, and a first save with no file to replace do
+    // not). So the data is written out and waited for before the rename
+    // (sync_file_range: the file's pages only, without the metadata and the
+    // cache flush of fsync, about half its cost), and a journaling file
+    // system logs the rename after the data is on the device. Where that
+    // call is not supported the save falls back to fdatasync.
     std::string file = machineFile(folder);
-    std::string temp = file + ".tmp." + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "we");
-    if (!f) {
+    static std::atomic<unsigned> saves{0};
+    std::string temp = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(saves++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
         error = temp + ": cannot be written: " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (::fsync(::fileno(f)) == 0) && ok;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && ::sync_file_range(
+                  fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        ok = (errno == ENOSYS || errno == EINVAL || errno == ESPIPE) && ::fdatasync(fd) == 0;
     int saved = errno;
-    ok = (std::fclose(f) == 0) && ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
     if (!ok) {
-        error = temp + ": cannot be written: " + std::strerror(saved ? saved : errno);
+        error = temp + ": cannot be written: " + std::strerror(saved);
         ::unlink(temp.c_str());
         return false;
     }

@@ -83,7 +83,10 @@ struct MachineConfig {
 // message that names the file and the line ("/m/machine.ini:7: ...").
 std::optional<MachineConfig> loadMachine(const std::string& folder, std::string& error);
 
-// Writes MACHINE/machine.ini (atomically: a temporary file renamed over it).
+// Writes MACHINE/machine.ini (atomically: a temporary file renamed over it;
+// the temporary file is removed when the save fails). Without an fsync: a
+// power loss may lose the last saves, but leaves no empty or partial file
+// (machine.cpp says why).
 bool saveMachine(const MachineConfig& config, std::string& error);
 
 // The machine of this process: loaded by the runtime at start from the

@@ -17,10 +17,49 @@
 // Objects stand in the order they were created; a replaced object keeps its
 // place and handle. Lines starting with "#" and empty lines are ignored.
 //
-// Every change is one read-modify-write under an exclusive lock on the
-// store's folder (flock), and the new file replaces the old by rename, so
-// processes and threads that change the store at the same time each see the
-// others' changes, and a reader never sees half a file.
+// Changes go to a journal beside the store file, one line each,
+//
+//   X:\ZEL\DESKTOP\OBJECTS.JNL
+//
+//   journal 12                                   the first line: the store
+//                                                file's generation it follows
+//   class NAME MODULE                            a class registered or given
+//                                                another module
+//   object HANDLE CLASS TITLE LOCATION ID SETUP  an object created or replaced
+//   remove class NAME                            a class deregistered
+//   remove object HANDLE                         an object removed
+//
+// and the store file names its generation in its first line:
+//
+//   # ZEL desktop object store, journal 12
+//
+// The store is the store file with the journal's records applied in order
+// when both carry the same generation. A class or object the store holds
+// already (by name, by handle) is changed where it stands, a new one goes
+// to the end, so objects keep the order they were created in and a replaced
+// object its place and handle. A journal of another generation is left over
+// from before the store file was last written, and holds nothing the file
+// lacks; it is passed by. A journal's last line without its line feed is a
+// record whose writer died halfway: it is dropped (and cut off by the next
+// writer), and every line before it counts.
+//
+// Every change runs under an exclusive lock on the store's folder (flock):
+// the store is read, changed, and the change goes to the journal in one
+// write, or, when it takes more than one record, when the store file has no
+// generation yet, or when the journal would pass 64 KB, the whole store is
+// written as a new store file of the next generation that replaces the old
+// by rename, and then the journal is removed. So processes and threads that
+// change the store at the same time each see the others' changes, and a
+// process killed at any point leaves the store as it was before or after
+// its change. Readers take no lock: one that finds the store file replaced
+// after it read it reads again.
+//
+// A store file without the generation (as written before the journal
+// existed, or by hand) is read as it is, without a journal; the first
+// change writes it whole. A program that knows only the store file sees
+// the store as of the last time it was written whole: changes since then
+// are in the journal only. When such a program writes the store file, it
+// writes no generation, and the journal is passed by from then on.
 #ifndef ZEL_OBJECTS_STORE_H
 #define ZEL_OBJECTS_STORE_H
 
@@ -39,6 +78,7 @@ namespace zel::objects {
 
 inline constexpr const char* STORE_FOLDER = "\\ZEL\\DESKTOP";
 inline constexpr const char* STORE_FILE = "OBJECTS.DAT";
+inline constexpr const char* STORE_JOURNAL = "OBJECTS.JNL";
 
 struct ClassRecord {
     std::string name;
@@ -59,8 +99,8 @@ struct Store {
     std::vector<ObjectRecord> objects;
 };
 
-// The store's text and back. parse() returns nullopt on a malformed line and
-// sets error to "line N: ...".
+// The store file's text (without a generation) and back. parse() returns
+// nullopt on a malformed line and sets error to "line N: ...".
 std::string format(const Store& store);
 std::optional<Store> parse(const std::string& text, std::string& error);
 
@@ -68,8 +108,9 @@ std::optional<Store> parse(const std::string& text, std::string& error);
 // usable).
 std::string storePath(const MachineConfig& machine);
 
-// Reads the store of a machine: an absent file is an empty store. nullopt
-// with error set when it cannot be read or parsed.
+// Reads the store of a machine (the store file and its journal): an absent
+// store file is an empty store. nullopt with error set when either file
+// cannot be read or parsed.
 std::optional<Store> readStore(const MachineConfig& machine, std::string& error);
 
 // One change of the store of the attached machine: reads it under the lock,
