@@ -38,11 +38,19 @@ Store ReadStore() {
 }
 
 // The store file's bytes ("" when there is none).
+// The bytes of the store file and of its journal beside it: a run that
+// leaves the store alone writes neither.
 std::string StoreBytes() {
-    std::ifstream in(zel::objects::storePath(zel::currentMachine()), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const std::string file = zel::objects::storePath(zel::currentMachine());
+    const std::string journal = file.substr(0, file.find_last_of('/') + 1) + zel::objects::STORE_JOURNAL;
+    std::string bytes;
+    for (const std::string& path : {file, journal}) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        bytes += path + ":\n" + s.str();
+    }
+    return bytes;
 }
 
 const ObjectRecord* Find(const Store& s, const std::string& title) {
