@@ -38,19 +38,27 @@ Store ReadStore() {
 }
 
 // The store file's bytes ("" when there is none).
-// The bytes of the store file and of its journal beside it: a run that
-// leaves the store alone writes neither.
+// The bytes of the store file and of its journal beside it ("" when there
+// is neither): a run that leaves the store alone writes neither.
 std::string StoreBytes() {
     const std::string file = zel::objects::storePath(zel::currentMachine());
     const std::string journal = file.substr(0, file.find_last_of('/') + 1) + zel::objects::STORE_JOURNAL;
     std::string bytes;
     for (const std::string& path : {file, journal}) {
         std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
         std::stringstream s;
         s << in.rdbuf();
         bytes += path + ":\n" + s.str();
     }
     return bytes;
+}
+
+// What the store holds, as its readers see it.
+std::string StoreContent() {
+    std::string error;
+    std::optional<Store> s = zel::objects::readStore(zel::currentMachine(), error);
+    return s ? zel::objects::format(*s) : "unreadable: " + error;
 }
 
 const ObjectRecord* Find(const Store& s, const std::string& title) {
@@ -165,15 +173,21 @@ TEST_F(Dkcreate, ALineItCannotUseSaysWhichPieceAndLeavesTheStoreAlone) {
     };
     // The folder must hold something for the last case.
     ASSERT_NE(WinCreateObject("DKProgram", "Inside", "", "<DK_CSAMPLE>", CO_FAILIFEXISTS), NULLHANDLE);
-    const std::string withContent = StoreBytes();
+    const std::string withContent = StoreContent();
     for (const Case& c : cases) {
+        const std::string bytes = StoreBytes();
         dkcreate::Outcome o = dkcreate::run(c.line);
         EXPECT_EQ(o.code, c.code) << c.line;
+        // A line it cannot use writes nothing at all.
+        if (c.code == dkcreate::BAD_LINE) {
+            EXPECT_EQ(StoreBytes(), bytes) << c.line;
+        }
         EXPECT_TRUE(o.out.empty()) << c.line << Joined(o.out);
         ASSERT_EQ(o.err.size(), 1u) << c.line << Joined(o.err);
         EXPECT_EQ(o.err[0].rfind("DKCREATE: ", 0), 0u) << o.err[0];
         EXPECT_NE(o.err[0].find(c.says), std::string::npos) << c.line << "\n" << o.err[0];
-        EXPECT_EQ(StoreBytes(), withContent) << c.line;
+        // (A registration taken back is two changes that cancel out.)
+        EXPECT_EQ(StoreContent(), withContent) << c.line;
     }
 }
 
