@@ -284,8 +284,9 @@ protected:
     static void SetUpTestSuite() {
         tmp = new TempDir;
         for (int n : {1, 2}) {
-            (n == 1 ? first : second) = zelDisks({"--level", "1", "--scale", "2", "--extra-files", std::to_string(EXTRA),
-                                                  "--unpacked", tree(n).string(), MEDIA_DIR, set(n).string()});
+            (n == 1 ? first : second) =
+                zelDisks({"--level", "1", "--scale", "2", "--extra-files", std::to_string(EXTRA), "--unpacked",
+                          tree(n).string(), MEDIA_DIR, set(n).string()});
         }
     }
     static void TearDownTestSuite() {
@@ -305,7 +306,6 @@ TEST_F(ToolkitVariant, IsTheSameSetEveryTime) {
         std::vector<std::string> files = filesBelow(one[n]);
         ASSERT_EQ(files, filesBelow(two[n])) << one[n];
         for (const std::string& f : files) {
-            if (n == 0 && f.find('/') == std::string::npos && f != "DISK.NUM" && f != "READ.ME") continue;  // programs
             EXPECT_TRUE(slurp(one[n] / f) == slurp(two[n] / f)) << one[n] / f;
         }
     }

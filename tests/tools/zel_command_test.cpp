@@ -432,8 +432,8 @@ TEST_F(ZelCommand, RunTimesTheTranscriptOnlyWhenAsked) {
                            "", {"ZEL_TRANSCRIPT_START=1"});
     ASSERT_EQ(p.code, 3) << p.err;
     auto before = std::chrono::steady_clock::now();
-    Outcome t = zel({"run", machine.string(), "--transcript", timed.string(), "--transcript-times", "--",
-                     "C:\\RUN.CMD"});
+    Outcome t =
+        zel({"run", machine.string(), "--transcript", timed.string(), "--transcript-times", "--", "C:\\RUN.CMD"});
     double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
     ASSERT_EQ(t.code, 3) << t.err;

@@ -334,8 +334,8 @@ int runDisks(const DisksOptions& o) {
     SetDescription d;
     std::vector<SetFile> files;
     if (!readDescription(s.media, s.buildDir, s.programs, d, error) || !applyVariant(d, o.variant, error) ||
-        !gatherTrees(s.media, d, files, error) ||
-        !checkSources(o, s, d, error) || !packAll(files, o.level, error) || !prepareOut(s.out, error))
+        !gatherTrees(s.media, d, files, error) || !checkSources(o, s, d, error) ||
+        !packAll(files, o.level, error) || !prepareOut(s.out, error))
         return complain(CMD, error);
     sfs::path disk1 = sfs::path(s.out) / "DISK1";
     SetLayout layout;

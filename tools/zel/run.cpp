@@ -63,8 +63,8 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
                                           long long startedAt) {
     std::vector<std::string> env;
     std::string processor = commandProcessorSource();
-    std::vector<std::string> ours{
-        "ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_TRANSCRIPT_START=", "ZEL_SCRIPT=", "ZEL_DISPLAY=", "ZEL_ARGSTRING="};
+    std::vector<std::string> ours{"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_TRANSCRIPT_START=",
+                                  "ZEL_SCRIPT=",  "ZEL_DISPLAY=",    "ZEL_ARGSTRING="};
     if (!processor.empty()) ours.push_back("ZEL_COMMAND_PROCESSOR=");
     for (char** e = environ; e && *e; ++e) {
         bool drop = false;
