@@ -271,6 +271,95 @@ TEST_F(ToolkitSet, TheMediaFitTheCatalogue) {
     }
 }
 
+// ----- the larger variant: every generated file twice as large, many small files more -----
+
+class ToolkitVariant : public ::testing::Test {
+protected:
+    static constexpr int EXTRA = 300;
+    static inline TempDir* tmp = nullptr;
+    static inline Outcome first, second;
+    static fs::path set(int n) { return tmp->path / ("set" + std::to_string(n)); }
+    static fs::path tree(int n) { return tmp->path / ("unpacked" + std::to_string(n)); }
+
+    static void SetUpTestSuite() {
+        tmp = new TempDir;
+        for (int n : {1, 2}) {
+            (n == 1 ? first : second) =
+                zelDisks({"--level", "1", "--scale", "2", "--extra-files", std::to_string(EXTRA), "--unpacked",
+                          tree(n).string(), MEDIA_DIR, set(n).string()});
+        }
+    }
+    static void TearDownTestSuite() {
+        delete tmp;
+        tmp = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(first.code, 0) << first.err;
+        ASSERT_EQ(second.code, 0) << second.err;
+    }
+};
+
+TEST_F(ToolkitVariant, IsTheSameSetEveryTime) {
+    std::vector<fs::path> one = diskettesOf(set(1)), two = diskettesOf(set(2));
+    ASSERT_EQ(one.size(), two.size());
+    for (size_t n = 0; n < one.size(); ++n) {
+        std::vector<std::string> files = filesBelow(one[n]);
+        ASSERT_EQ(files, filesBelow(two[n])) << one[n];
+        for (const std::string& f : files) {
+            EXPECT_TRUE(slurp(one[n] / f) == slurp(two[n] / f)) << one[n] / f;
+        }
+    }
+    EXPECT_EQ(filesBelow(tree(1)), filesBelow(tree(2)));
+}
+
+TEST_F(ToolkitVariant, GeneratedFilesScaleAndSmallFilesSpreadOverTheTrees) {
+    for (const std::string& line : lines(slurp(fs::path(MEDIA_DIR) / "diskette-set"))) {
+        std::istringstream in(line);
+        std::string key, path;
+        uint64_t size = 0;
+        if (!(in >> key) || key != "generate") continue;
+        in >> path >> size;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_EQ(fs::file_size(tree(1) / path), 2 * size) << path;
+    }
+    std::set<std::string> folders;
+    int extra = 0;
+    for (const std::string& f : filesBelow(tree(1))) {
+        fs::path p(f);
+        if (p.filename().string().rfind("ZX", 0) != 0) continue;
+        ++extra;
+        folders.insert(p.parent_path().string());
+        uint64_t size = fs::file_size(tree(1) / f);
+        EXPECT_TRUE(size >= 200 && size <= 4096) << f << " " << size;
+    }
+    EXPECT_EQ(extra, EXTRA);
+    EXPECT_EQ(folders.size(), 17u) << "one folder per tree of the set";
+}
+
+// The variant is a set like any other: planned within the diskettes, its
+// count in DISK.NUM, every file on one diskette, unpacking to the unpacked
+// copy that an installation is checked against.
+TEST_F(ToolkitVariant, EveryFileChecksAgainstTheUnpackedCopy) {
+    std::vector<fs::path> disks = diskettesOf(set(1));
+    std::string num = slurp(disks[0] / "DISK.NUM");
+    EXPECT_EQ(num.substr(num.find(' ') + 1), std::to_string(disks.size()) + " ");
+    std::map<std::string, std::vector<fs::path>> where;
+    for (const fs::path& disk : disks) {
+        Usage u = usageOf(disk);
+        EXPECT_LE(u.sectors, DATA_SECTORS_144) << disk;
+        EXPECT_LE(u.rootEntries, 224u) << disk;
+        for (const std::string& f : filesBelow(disk)) where[f].push_back(disk);
+    }
+    for (const std::string& f : filesBelow(tree(1))) {
+        if (f == "READ.ME") continue;
+        ASSERT_EQ(where[f].size(), 1u) << f;
+        zel::packed::Status s;
+        std::vector<uint8_t> got = unpacked(where[f][0] / f, s);
+        EXPECT_EQ(s, zel::packed::Status::Ok) << f;
+        EXPECT_TRUE(bytes(got) == slurp(tree(1) / f)) << f << " does not unpack to its original";
+    }
+}
+
 // ----- small sets -----
 
 class SmallSet : public ::testing::Test {
@@ -374,10 +463,29 @@ TEST_F(SmallSet, RefusalsSayWhy) {
     EXPECT_TRUE(contains(r.err, "ferrix is missing")) << r.err;
 }
 
+TEST_F(SmallSet, VariantRefusalsSayWhy) {
+    describe("tree T\ngenerate T\\A.DAT 700000 exe 9\n");
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--scale", "0"}, "--scale"},
+        {{"--scale", "65"}, "--scale"},
+        {{"--extra-files", "1000000"}, "--extra-files"},
+        {{"--scale", "4"}, "does not fit"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Outcome r = build(tmp.path / ("out" + std::to_string(n++)), c.options);
+        EXPECT_NE(r.code, 0) << c.options[0] << " " << c.options[1];
+        EXPECT_TRUE(contains(r.err, c.message)) << c.options[0] << " " << c.options[1] << ": " << r.err;
+    }
+}
+
 TEST(ZelDisks, HelpNamesTheOptions) {
     Outcome r = zelDisks({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"--format", "1.2M", "--unpacked", "DISK.NUM", "ZEL TLKT"})
+    for (const char* word : {"--format", "1.2M", "--unpacked", "--scale", "--extra-files", "DISK.NUM", "ZEL TLKT"})
         EXPECT_TRUE(contains(r.out, word)) << word << "\n" << r.out;
 }
 

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+
 using namespace e2e;
 
 namespace {
@@ -413,6 +416,60 @@ TEST_F(ZelCommand, RunStartsACommandFileUnderTheCommandProcessor) {
         EXPECT_TRUE(contains(t, "CMD exit 7\n")) << t;
         fs::remove(machine / "drives/C/ZEL/CMD.EXE");
     }
+}
+
+// --transcript-times: the lines of every process of the run (the command
+// processor and its two programs) carry the time since the run started,
+// never decreasing within a process; without it (even with a stale start in
+// the caller's environment) the lines are as they always were, and the
+// timed lines less their times are the same lines.
+TEST_F(ZelCommand, RunTimesTheTranscriptOnlyWhenAsked) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    installProbe();
+    spit(machine / "drives/C/RUN.CMD", "C:\\PROBE.EXE exit 0\r\nC:\\PROBE.EXE exit 3\r\n");
+    fs::path plain = tmp.path / "plain.txt", timed = tmp.path / "timed.txt";
+    Outcome p = runProgram({ZEL_BIN, "run", machine.string(), "--transcript", plain.string(), "--", "C:\\RUN.CMD"},
+                           "", {"ZEL_TRANSCRIPT_START=1"});
+    ASSERT_EQ(p.code, 3) << p.err;
+    auto before = std::chrono::steady_clock::now();
+    Outcome t =
+        zel({"run", machine.string(), "--transcript", timed.string(), "--transcript-times", "--", "C:\\RUN.CMD"});
+    double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    ASSERT_EQ(t.code, 3) << t.err;
+
+    std::vector<std::string> untimed = lines(slurp(plain)), stamped = lines(slurp(timed));
+    ASSERT_GE(untimed.size(), 8u);
+    for (const std::string& l : untimed) EXPECT_NE(l[0], '+') << l;
+    std::vector<std::string> stripped;
+    // The programs run one after the other: a line is of the latest process
+    // of its name to have started.
+    std::map<std::string, int> starts;
+    std::map<std::string, double> lastOf;
+    for (const std::string& l : stamped) {
+        ASSERT_EQ(l[0], '+') << l;
+        size_t space = l.find(' ');
+        ASSERT_NE(space, std::string::npos) << l;
+        double ms = std::stod(l.substr(1, space - 1));
+        std::string rest = l.substr(space + 1), name = rest.substr(0, rest.find(' '));
+        stripped.push_back(rest);
+        EXPECT_GE(ms, 0) << l;
+        EXPECT_LE(ms, elapsedMs) << l;
+        if (rest.compare(name.size(), 7, " start ") == 0) ++starts[name];
+        std::string process = name + "#" + std::to_string(starts[name]);
+        if (lastOf.count(process)) {
+            EXPECT_GE(ms, lastOf[process]) << l;
+        }
+        lastOf[process] = ms;
+    }
+    EXPECT_EQ(starts["PROBE"], 2);
+    EXPECT_EQ(stripped, untimed);
+
+    Outcome alone = zel({"run", machine.string(), "--transcript-times", "--", "C:\\PROBE.EXE"});
+    EXPECT_NE(alone.code, 0);
+    EXPECT_TRUE(contains(alone.err, "--transcript")) << alone.err;
+    Outcome help = zel({"run", "--help"});
+    EXPECT_TRUE(contains(help.out, "--transcript-times")) << help.out;
 }
 
 TEST_F(ZelCommand, PackAndUnpackRoundTrip) {

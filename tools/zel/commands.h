@@ -88,6 +88,7 @@ struct RunOptions {
     bool headless = false;
     std::string script;
     std::string transcript;
+    bool transcriptTimes = false;  // prefix each transcript line with the time since the start
     std::string program;  // the ZEL path, e.g. A:\FERRIX.EXE
     std::vector<std::string> args;
 };

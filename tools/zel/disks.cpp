@@ -1,11 +1,13 @@
 // zel disks: builds the toolkit's diskette set from the media folder.
 //
-//   zel disks [--format FORMAT] [--level N] [--programs DIR] [--unpacked DIR] MEDIA OUTDIR
+//   zel disks [--format FORMAT] [--level N] [--programs DIR] [--unpacked DIR]
+//             [--scale N] [--extra-files K] MEDIA OUTDIR
 //
 // MEDIA/diskette-set describes the set (set_description.h): the trees of
 // MEDIA that go onto the set, the files made at build time
 // (generated_content.h), the read-me and the programs of the build for the
-// root of diskette 1. The files are gathered and packed (set_files.h) and
+// root of diskette 1; --scale and --extra-files make a larger variant of it
+// (set_variants.h). The files are gathered and packed (set_files.h) and
 // spread over the diskettes (diskette_plan.h); this file writes the set.
 //
 // What the set looks like:
@@ -30,6 +32,7 @@
 #include "packed_format.h"
 #include "set_description.h"
 #include "set_files.h"
+#include "set_variants.h"
 
 #include <CLI/CLI.hpp>
 
@@ -73,6 +76,7 @@ struct DisksOptions {
     int level = zel::packed::DEFAULT_LEVEL;
     std::string programs;
     std::string unpacked;
+    SetVariant variant;
     std::string media;
     std::string out;
 };
@@ -329,8 +333,9 @@ int runDisks(const DisksOptions& o) {
 
     SetDescription d;
     std::vector<SetFile> files;
-    if (!readDescription(s.media, s.buildDir, s.programs, d, error) || !gatherTrees(s.media, d, files, error) ||
-        !checkSources(o, s, d, error) || !packAll(files, o.level, error) || !prepareOut(s.out, error))
+    if (!readDescription(s.media, s.buildDir, s.programs, d, error) || !applyVariant(d, o.variant, error) ||
+        !gatherTrees(s.media, d, files, error) || !checkSources(o, s, d, error) ||
+        !packAll(files, o.level, error) || !prepareOut(s.out, error))
         return complain(CMD, error);
     sfs::path disk1 = sfs::path(s.out) / "DISK1";
     SetLayout layout;
@@ -377,6 +382,16 @@ Subcommand addDisksCommand(CLI::App& app) {
     c->add_option("--programs", o->programs, "Folder of the built programs (default: the folder of zel)");
     c->add_option("--unpacked", o->unpacked,
                   "Also write the set's files unpacked into this new folder (the media as installed files)");
+    c->add_option("--scale", o->variant.scale,
+                  "Make every generated file N times as large (1 to " + std::to_string(MAX_SCALE) +
+                      "); the media's own files stay as they are")
+        ->check(CLI::Range(1u, MAX_SCALE))
+        ->capture_default_str();
+    c->add_option("--extra-files", o->variant.extraFiles,
+                  "Add K small generated files (200 bytes to 4 KB, named ZXnnnnnn) spread over the trees' "
+                  "folders: the many-small-files variant of the set; the set stays the same every time")
+        ->check(CLI::Range(0u, MAX_EXTRA_FILES))
+        ->capture_default_str();
     c->add_option("MEDIA", o->media, "The media folder")->required();
     c->add_option("OUTDIR", o->out, "The folder of the diskettes")->required();
     return {c, [o] { return runDisks(*o); }};

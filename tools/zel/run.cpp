@@ -10,6 +10,7 @@
 
 #include "control/machine.h"
 #include "control/paths.h"
+#include "control/transcript.h"
 
 #include <zel/dos.h>
 
@@ -58,11 +59,12 @@ bool hostDisplay() {
 // caller's shell must not reach it). ZEL_COMMAND_PROCESSOR is the processor
 // for command files on machines without \ZEL\CMD.EXE (DosExecPgm reads it):
 // the one beside zel, when there is one; otherwise the caller's, if any.
-std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, const char* mode) {
+std::vector<std::string> childEnvironment(const RunOptions& o, const std::string& machine, const char* mode,
+                                          long long startedAt) {
     std::vector<std::string> env;
     std::string processor = commandProcessorSource();
-    std::vector<std::string> ours{
-        "ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_SCRIPT=", "ZEL_DISPLAY=", "ZEL_ARGSTRING="};
+    std::vector<std::string> ours{"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_TRANSCRIPT_START=",
+                                  "ZEL_SCRIPT=",  "ZEL_DISPLAY=",    "ZEL_ARGSTRING="};
     if (!processor.empty()) ours.push_back("ZEL_COMMAND_PROCESSOR=");
     for (char** e = environ; e && *e; ++e) {
         bool drop = false;
@@ -72,6 +74,8 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     env.push_back("ZEL_MACHINE=" + machine);
     if (!processor.empty()) env.push_back("ZEL_COMMAND_PROCESSOR=" + processor);
     if (!o.transcript.empty()) env.push_back("ZEL_TRANSCRIPT=" + absolutePath(o.transcript));
+    if (!o.transcript.empty() && o.transcriptTimes)
+        env.push_back(std::string(zel::transcript::ZEL_TRANSCRIPT_START_ENV) + "=" + std::to_string(startedAt));
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
     env.push_back(std::string("ZEL_DISPLAY=") + mode);
     return env;
@@ -267,12 +271,14 @@ int waitForEveryone(const RunOptions& o, pid_t child) {
 }  // namespace
 
 int cmdRun(const RunOptions& o) {
+    // What a timed transcript counts from: the run's start, before the machine is read.
+    long long startedAt = zel::transcript::monotonicMicros();
     std::string folder = absolutePath(o.machine);
     if (int code = attach(o, folder)) return code;
     Start start;
     if (int code = findProgram(o, start)) return code;
     start.argv.insert(start.argv.end(), o.args.begin(), o.args.end());
-    std::vector<std::string> env = childEnvironment(o, folder, displayMode(o));
+    std::vector<std::string> env = childEnvironment(o, folder, displayMode(o), startedAt);
 
     // Orphaned descendants come to us, so "every program it started has
     // ended" is something we can wait for.
@@ -298,7 +304,12 @@ Subcommand addRunCommand(CLI::App& app) {
     c->add_option("MACHINE", o->machine, "The machine folder")->required();
     c->add_flag("--headless", o->headless, "No window: ZEL_DISPLAY=headless (sdl otherwise)");
     c->add_option("--script", o->script, "A robot script that drives the program");
-    c->add_option("--transcript", o->transcript, "Append the run's events to this file");
+    CLI::Option* transcript = c->add_option("--transcript", o->transcript, "Append the run's events to this file");
+    c->add_flag("--transcript-times", o->transcriptTimes,
+                "Begin every transcript line with the time since this run started, in monotonic milliseconds "
+                "with microseconds after the dot (\"+1234.567 CASTOR32 start ...\"); every process of the run "
+                "counts from the same start, and within one process the times never decrease")
+        ->needs(transcript);
     c->add_option("PROGRAM", o->program, "The program's ZEL path, e.g. 'A:\\CASTOR32.EXE'")->required();
     c->add_option("ARGS", o->args, "The program's arguments");
     return {c, [o] { return cmdRun(*o); }};

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 namespace zel::transcript {
@@ -12,6 +14,30 @@ namespace {
 
 std::mutex nameLock;
 std::string programName = "ZEL";
+// Held from reading the clock to the end of the write, so that the lines of
+// one process are in the order of their times.
+std::mutex timedLock;
+
+// The run's start from the environment; false when the run is not timed
+// (or the variable is not a number of microseconds).
+bool runStart(long long& start) {
+    const char* s = std::getenv(ZEL_TRANSCRIPT_START_ENV);
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (errno != 0 || *end != '\0' || v < 0) return false;
+    start = v;
+    return true;
+}
+
+void append(const char* path, const std::string& text) {
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
 
 }  // namespace
 
@@ -100,6 +126,27 @@ bool unquote(std::string_view in, std::string& out, size_t& used) {
     return false;
 }
 
+long long monotonicMicros() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::string timePrefix(long long micros) {
+    if (micros < 0) micros = 0;  // a start given from another clock: never a negative time
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "+%lld.%03lld ", micros / 1000, micros % 1000);
+    return buf;
+}
+
+std::string_view stripTime(std::string_view line) {
+    if (line.empty() || line[0] != '+') return line;
+    size_t i = 1;
+    while (i < line.size() && ((line[i] >= '0' && line[i] <= '9') || line[i] == '.')) ++i;
+    if (i == 1 || i >= line.size() || line[i] != ' ') return line;
+    return line.substr(i + 1);
+}
+
 bool enabled() {
     const char* path = std::getenv(ZEL_TRANSCRIPT_ENV);
     return path && *path;
@@ -112,11 +159,13 @@ void line(std::string_view event) {
     text += ' ';
     text += event;
     text += '\n';
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t ignored = ::write(fd, text.data(), text.size());
-    (void)ignored;
-    ::close(fd);
+    long long start = 0;
+    if (!runStart(start)) {
+        append(path, text);
+        return;
+    }
+    std::lock_guard<std::mutex> g(timedLock);
+    append(path, timePrefix(monotonicMicros() - start) + text);
 }
 
 }  // namespace zel::transcript
