@@ -8,6 +8,22 @@ namespace {
 
 namespace packed = zel::packed;
 
+// The target folder's lock of the workspace, if it has one.
+class TargetCall {
+public:
+    explicit TargetCall(Workspace& ws) : lock_(ws.targetFolder) {
+        if (lock_) lock_->lock();
+    }
+    ~TargetCall() {
+        if (lock_) lock_->unlock();
+    }
+    TargetCall(const TargetCall&) = delete;
+    TargetCall& operator=(const TargetCall&) = delete;
+
+private:
+    std::mutex* lock_;
+};
+
 // The piece size of a streamed (big) packed file.
 constexpr size_t CHUNK = 256 * 1024;
 
@@ -19,7 +35,8 @@ APIRET openSource(const std::string& source, HFILE& in) {
 
 // ifExists: OPEN_ACTION_REPLACE_IF_EXISTS, or OPEN_ACTION_FAIL_IF_EXISTS for
 // a target that must be new.
-APIRET openTarget(const std::string& target, ULONG ifExists, HFILE& out) {
+APIRET openTarget(const std::string& target, ULONG ifExists, HFILE& out, Workspace& ws) {
+    TargetCall call(ws);
     ULONG action = 0;
     return DosOpen(target.c_str(), &out, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | ifExists,
                    OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
@@ -132,8 +149,16 @@ APIRET unpackInto(HFILE in, size_t have, ULONG listedSize, const std::string& ta
     APIRET rc = unpackTo(in, out, listedSize, have, ws);
     APIRET closed = DosClose(out);
     if (rc == NO_ERROR) rc = closed;
-    if (rc != NO_ERROR) DosDelete(target.c_str());
+    if (rc != NO_ERROR) {
+        TargetCall call(ws);
+        DosDelete(target.c_str());
+    }
     return rc;
+}
+
+APIRET copyTo(const std::string& source, const std::string& target, ULONG option, Workspace& ws) {
+    TargetCall call(ws);
+    return DosCopy(source.c_str(), target.c_str(), option);
 }
 
 }  // namespace
@@ -167,7 +192,7 @@ Outcome transferNew(const std::string& source, const std::string& target, ULONG 
         // Without DCPY_EXISTING the system's copy refuses any name that is
         // taken; it writes the copy under a name of its own and renames it,
         // so a failed copy leaves nothing.
-        APIRET rc = DosCopy(source.c_str(), target.c_str(), 0);
+        APIRET rc = copyTo(source, target, 0, ws);
         if (rc == ERROR_ACCESS_DENIED)
             o.needsTurn = true;
         else if (rc != NO_ERROR)
@@ -177,7 +202,7 @@ Outcome transferNew(const std::string& source, const std::string& target, ULONG 
         return o;
     }
     HFILE out = 0;
-    APIRET rc = openTarget(target, OPEN_ACTION_FAIL_IF_EXISTS, out);
+    APIRET rc = openTarget(target, OPEN_ACTION_FAIL_IF_EXISTS, out, ws);
     if (rc != NO_ERROR) {
         DosClose(in);
         // Taken by a file (110) or by a folder or a hidden entry (5).
@@ -195,9 +220,13 @@ Outcome transferNew(const std::string& source, const std::string& target, ULONG 
 
 APIRET transferInTurn(const std::string& source, const std::string& target, ULONG listedSize, Workspace& ws) {
     // A folder of that name in the target is never replaced.
-    FILESTATUS3 st;
-    if (DosQueryPathInfo(target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR && (st.attrFile & FILE_DIRECTORY))
-        return ERROR_ACCESS_DENIED;
+    {
+        TargetCall call(ws);
+        FILESTATUS3 st;
+        if (DosQueryPathInfo(target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR &&
+            (st.attrFile & FILE_DIRECTORY))
+            return ERROR_ACCESS_DENIED;
+    }
 
     HFILE in = 0;
     APIRET rc = openSource(source, in);
@@ -209,7 +238,7 @@ APIRET transferInTurn(const std::string& source, const std::string& target, ULON
     }
     if (packed::hasMagic(ws.input(have, have), have)) {
         HFILE out = 0;
-        rc = openTarget(target, OPEN_ACTION_REPLACE_IF_EXISTS, out);
+        rc = openTarget(target, OPEN_ACTION_REPLACE_IF_EXISTS, out, ws);
         if (rc == NO_ERROR) rc = unpackInto(in, have, listedSize, target, out, ws);
         DosClose(in);
         return rc;
@@ -221,6 +250,7 @@ APIRET transferInTurn(const std::string& source, const std::string& target, ULON
     // file was stored: an unpacked file that failed half-way is removed, and
     // so is an older copy that a failed plain copy would otherwise leave
     // looking like a finished transfer.
+    TargetCall call(ws);
     rc = DosCopy(source.c_str(), target.c_str(), DCPY_EXISTING);
     if (rc != NO_ERROR) DosDelete(target.c_str());
     return rc;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ferrix {
@@ -40,6 +41,13 @@ inline constexpr size_t WHOLE_LIMIT = 64u << 20;
 class Workspace {
 public:
     zel::packed::Decoder decoder;
+    // Held around every call that looks up or changes a name in the target
+    // folder, when several threads transfer (null otherwise). The platform
+    // keeps one listing per folder for its case-insensitive lookups and
+    // reads the folder again whenever a change to it overlapped another
+    // call on it; one at a time, the listing stays current. Reading the
+    // sources, unpacking and writing the open targets go on side by side.
+    std::mutex* targetFolder = nullptr;
     // At least n bytes, not zero-filled (always read into first); the first
     // `keep` bytes survive a growth.
     uint8_t* input(size_t n, size_t keep = 0);

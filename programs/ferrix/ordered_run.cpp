@@ -29,6 +29,7 @@ struct Shared {
     size_t confirmed = 0;  // files 0 .. confirmed-1 are done without error
     bool stop = false;     // a file failed: begin nothing more
     unsigned workers = 0;  // workers still running
+    std::mutex targetFolder;  // see Workspace::targetFolder
 
     explicit Shared(const std::vector<Item>& list) : items(list), state(list.size()) {}
 };
@@ -65,6 +66,7 @@ void worker(void* arg) {
     Shared& sh = *static_cast<Shared*>(arg);
     {
         Workspace ws;
+        ws.targetFolder = &sh.targetFolder;
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
             size_t i = sh.nextFree++;
@@ -89,10 +91,13 @@ void worker(void* arg) {
     sh.changed.notify_all();
 }
 
-RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<void(size_t)>& announce) {
+// Files from..end one after the other on this thread; the line of `from`
+// is already written when fromAnnounced.
+RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<void(size_t)>& announce, size_t from,
+                           bool fromAnnounced) {
     Workspace ws;
-    for (size_t i = 0; i < items.size(); ++i) {
-        announce(i);
+    for (size_t i = from; i < items.size(); ++i) {
+        if (i != from || !fromAnnounced) announce(i);
         APIRET rc = NO_ERROR;
         try {
             // Taking the files in order, the shortcut for a free name is
@@ -114,7 +119,7 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
 
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const std::function<void(size_t)>& announce) {
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
-    if (threads <= 1) return oneAfterAnother(items, announce);
+    if (threads <= 1) return oneAfterAnother(items, announce, 0, false);
 
     Shared sh(items);
     {
@@ -127,7 +132,7 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const st
             sh.stop = true;  // nothing was begun
         }
     }
-    if (sh.stop) return oneAfterAnother(items, announce);
+    if (sh.stop) return oneAfterAnother(items, announce, 0, false);
 
     RunOutcome result{items.size(), NO_ERROR};
     std::unique_lock<std::mutex> g(sh.lock);
@@ -150,8 +155,15 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const st
     g.unlock();
 
     // What the workers made after the failing file goes again.
-    for (size_t j = result.failed + 1; j < items.size(); ++j)
+    bool laterBegun = false;
+    for (size_t j = result.failed + 1; j < items.size(); ++j) {
+        laterBegun = laterBegun || sh.state[j].begun;
         if (sh.state[j].madeNew) DosDelete(items[j].target.c_str());
+    }
+    // A full drive may be full only because files after this one took the
+    // room first. With them gone, this file and the rest go one after the
+    // other, so the run ends where one without threads would have.
+    if (result.rc == ERROR_DISK_FULL && laterBegun) return oneAfterAnother(items, announce, result.failed, true);
     return result;
 }
 

@@ -12,6 +12,9 @@
 // files after k that they made are deleted again, and the run reports k: the
 // lowest failing file, since k is the first the lines reach. Targets after k
 // that existed before the run were never touched (their turn did not come).
+// A full drive is the one failure that taking files out of order can cause
+// (a later file took the room): then, the later files deleted, k and the
+// rest are transferred one after the other, as a run without threads would.
 #ifndef PROGRAMS_FERRIX_ORDERED_RUN_H
 #define PROGRAMS_FERRIX_ORDERED_RUN_H
 
