@@ -172,6 +172,12 @@ Status Unpacker::finish() {
 Decoder::Decoder() = default;
 Decoder::~Decoder() { ZSTD_freeDCtx(static_cast<ZSTD_DCtx*>(dctx_)); }
 
+void Decoder::shrink(size_t keep) {
+    if (capacity_ <= keep) return;
+    buf_.reset();
+    capacity_ = size_ = 0;
+}
+
 Status Decoder::unpack(const void* data, size_t n) {
     size_ = 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);

@@ -144,6 +144,10 @@ public:
     size_t size() const { return size_; }
     // Valid after a call that got past the header.
     const Header& header() const { return header_; }
+    // The output buffer's size; shrink gives it back when it has grown past
+    // `keep` bytes.
+    size_t capacity() const { return capacity_; }
+    void shrink(size_t keep);
 
 private:
     void* dctx_ = nullptr;  // ZSTD_DCtx, made on first use

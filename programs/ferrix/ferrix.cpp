@@ -20,11 +20,12 @@
 // other failed call its own error. A target file whose transfer failed is
 // deleted, so no partial file is ever left behind.
 //
-// A few threads transfer the files (ordered_run.h), and what the run shows
-// and leaves is that of one file after the other: the lines come in listing
-// order, each once the files before it are done and its own has begun; after
-// an error at a file, nothing listed after it remains in the target, and
-// target files after it that existed keep their old contents.
+// A few threads read and unpack the files while one writes the target
+// folder in listing order (ordered_run.h), so what the run shows and leaves
+// is that of one file after the other: the lines come in listing order, each
+// once its file has begun and before it is finished; after an error at a
+// file, nothing listed after it is written, and target files after it keep
+// their old contents.
 #include <zel/zel.h>
 
 #include "ordered_run.h"
@@ -42,8 +43,9 @@ namespace {
 using programs::systemMessage;
 using programs::writeLine;
 
-// More threads than this gain nothing: the target folder takes one new
-// name at a time whoever asks.
+// The writing thread and up to three readers. One reader mostly keeps ahead
+// of the writer already (the target folder, written one call at a time, is
+// where the time goes); more only absorb runs of packed files.
 constexpr unsigned MAX_THREADS = 4;
 
 int fail(APIRET err) {

@@ -1,22 +1,19 @@
-// One file of a transfer: read from the diskette, unpacked when it is in the
-// packed format, written into the target folder.
+// One file of a transfer, in two halves that may run on different threads:
 //
-// Two ways, so that files can be transferred out of listing order without
-// changing what a failed run leaves behind:
+//   prepare  reads the file from the diskette: opens it, looks for the magic
+//            of the packed format, and for a packed file reads it whole and
+//            unpacks it into memory (a big one is left open, to be streamed).
+//            It touches nothing in the target folder.
+//   finish   writes the target: the system's copy for an ordinary file; for a
+//            packed one, the target opened (created or replaced) and the
+//            unpacked bytes written.
 //
-//   transferNew     for a target name that is free. It only ever creates the
-//                   target (never opens or replaces an existing file), so it
-//                   may run ahead of the files listed before it: if the run
-//                   fails earlier in the listing, deleting what it made
-//                   restores the folder exactly. When it finds the name taken
-//                   after all (a file or a folder), it touches nothing and
-//                   answers needsTurn.
-//   transferInTurn  the transfer as the utility has always made it, for a
-//                   target that may exist: only once every file before it
-//                   has been transferred.
-//
-// Both give the same error numbers for the same fault, and both delete a
-// target file whose transfer failed, so no partial file is left behind.
+// Together they make the calls of a transfer that takes both halves at once,
+// and every fault gives the same error number at the same point: a fault in
+// opening the source or reading its magic comes before the target is
+// touched; a fault in reading the rest or unpacking it comes after the
+// target is opened, and the target is then deleted, as it is after any
+// failed transfer, so no partial file is ever left behind.
 #ifndef PROGRAMS_FERRIX_FILE_TRANSFER_H
 #define PROGRAMS_FERRIX_FILE_TRANSFER_H
 
@@ -26,7 +23,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace ferrix {
@@ -36,37 +32,49 @@ namespace ferrix {
 // that memory stays bounded whatever the diskette holds.
 inline constexpr size_t WHOLE_LIMIT = 64u << 20;
 
-// What one thread keeps for all the files it transfers: the decompression
-// context and the buffers, grown as needed and never shrunk.
+// What one thread keeps for all the files it prepares: the decompression
+// context and the input buffer, grown as needed and never shrunk. What a
+// Prepared points into stays valid until the next prepare with it.
 class Workspace {
 public:
     zel::packed::Decoder decoder;
-    // Held around every call that looks up or changes a name in the target
-    // folder, when several threads transfer (null otherwise). The platform
-    // keeps one listing per folder for its case-insensitive lookups and
-    // reads the folder again whenever a change to it overlapped another
-    // call on it; one at a time, the listing stays current. Reading the
-    // sources, unpacking and writing the open targets go on side by side.
-    std::mutex* targetFolder = nullptr;
     // At least n bytes, not zero-filled (always read into first); the first
     // `keep` bytes survive a growth.
     uint8_t* input(size_t n, size_t keep = 0);
+    // The bytes its buffers hold; trim gives them back past `limit`.
+    size_t held() const;
+    void trim(size_t limit);
 
 private:
     std::unique_ptr<uint8_t[]> in_;
     size_t capacity_ = 0;
 };
 
-struct Outcome {
-    APIRET rc = NO_ERROR;
-    bool madeNew = false;    // transferNew created the target file (it is complete)
-    bool needsTurn = false;  // transferNew found the name taken: nothing was done
+struct Prepared {
+    APIRET sourceError = NO_ERROR;  // opening the source or reading its magic
+    bool packed = false;
+    // A packed file read whole: bodyError (reading the rest, or unpacking)
+    // or the unpacked bytes.
+    APIRET bodyError = NO_ERROR;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    // A big packed file: still open, its first `have` bytes in the
+    // workspace; finish (or close) streams and closes it.
+    HFILE stream = 0;
+    bool streaming = false;
+    size_t have = 0;
+    Workspace* ws = nullptr;
 };
 
-// source and target are ZEL paths; listedSize is the source's size as the
-// listing gave it (the file is read to its end whatever it is now).
-Outcome transferNew(const std::string& source, const std::string& target, ULONG listedSize, Workspace& ws);
-APIRET transferInTurn(const std::string& source, const std::string& target, ULONG listedSize, Workspace& ws);
+// source is a ZEL path; listedSize its size as the listing gave it (the file
+// is read to its end whatever it is now).
+Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws);
+// checkFolder: look whether a folder holds the target's name (never
+// replaced: ERROR_ACCESS_DENIED); the caller may skip it when the target
+// folder's listing showed the name free.
+APIRET finish(const std::string& source, const std::string& target, bool checkFolder, Prepared& p);
+// A prepared file that will not be finished.
+void discard(Prepared& p);
 
 }  // namespace ferrix
 

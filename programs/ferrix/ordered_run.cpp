@@ -3,6 +3,7 @@
 #include "file_transfer.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -13,103 +14,114 @@ namespace {
 // stack of its own minimum anyway.
 constexpr unsigned WORKER_STACK = 64 * 1024;
 
-struct FileState {
-    bool begun = false;
-    bool done = false;
-    bool madeNew = false;  // a new target file exists that a failure before it must remove
-    APIRET rc = NO_ERROR;
+// Each worker prepares up to RING files ahead, one workspace each, and holds
+// no more than HOLD_LIMIT bytes of them (but always one file, however big).
+// A wake-up between threads costs far more here than preparing a small
+// file, so a worker that had to stop is woken only once half its ring is
+// free again, and the writer only when it waits for the very file.
+constexpr size_t RING = 4;
+constexpr size_t HOLD_LIMIT = 64u << 20;
+// A workspace that grew past this for a big file gives its buffers back.
+constexpr size_t KEEP_LIMIT = 4u << 20;
+
+struct Slot {
+    bool ready = false;     // prepared by a worker
+    bool finished = false;  // the writer is done with it
+    unsigned worker = 0;
+    size_t bytes = 0;       // what its workspace holds
+    Prepared prepared;
+};
+
+struct Worker {
+    std::condition_variable wake;
+    bool sleeping = false;
+    size_t unfinished = 0;  // prepared, not yet finished by the writer
+    size_t held = 0;        // bytes of those
+
+    bool mayGoOn() const { return unfinished < RING && (unfinished == 0 || held < HOLD_LIMIT); }
+    bool worthWaking() const { return unfinished <= RING / 2 && (unfinished == 0 || held < HOLD_LIMIT / 2); }
 };
 
 struct Shared {
     const std::vector<Item>& items;
     std::mutex lock;
-    std::condition_variable changed;
-    std::vector<FileState> state;
-    size_t nextFree = 0;   // the next file nobody has taken
-    size_t confirmed = 0;  // files 0 .. confirmed-1 are done without error
-    bool stop = false;     // a file failed: begin nothing more
-    unsigned workers = 0;  // workers still running
-    std::mutex targetFolder;  // see Workspace::targetFolder
+    std::vector<Slot> slots;
+    std::unique_ptr<Worker[]> workers;
+    size_t nextFree = 0;     // the next file nobody has taken
+    bool stop = false;       // a file failed: prepare nothing more
+    unsigned running = 0;    // workers still running
+    std::condition_variable writerWake;
+    size_t writerWaitsFor = SIZE_MAX;  // the file the writer sleeps for
 
-    explicit Shared(const std::vector<Item>& list) : items(list), state(list.size()) {}
+    Shared(const std::vector<Item>& list, unsigned n) : items(list), slots(list.size()), workers(new Worker[n]) {}
 };
 
-// Transfers file i (the caller has marked it begun unless it must wait for
-// its turn) and returns how it went.
-Outcome transferOne(Shared& sh, size_t i, Workspace& ws) {
-    const Item& item = sh.items[i];
-    Outcome o;
+struct WorkerStart {
+    Shared* shared;
+    unsigned index;
+};
+
+Prepared prepareSafely(const Item& item, Workspace& ws) {
     try {
-        if (!item.targetMayExist) {
-            o = transferNew(item.source, item.target, item.size, ws);
-            if (!o.needsTurn) return o;
-        }
-        {
-            std::unique_lock<std::mutex> g(sh.lock);
-            sh.changed.wait(g, [&] { return sh.confirmed >= i || sh.stop; });
-            if (sh.stop) return Outcome{};  // a file before it failed: never done
-            if (!sh.state[i].begun) {
-                sh.state[i].begun = true;
-                sh.changed.notify_all();
-            }
-        }
-        o = Outcome{};
-        o.rc = transferInTurn(item.source, item.target, item.size, ws);
+        return prepare(item.source, item.size, ws);
     } catch (const std::bad_alloc&) {
-        o = Outcome{};
-        o.rc = ERROR_NOT_ENOUGH_MEMORY;
+        Prepared p;
+        p.sourceError = ERROR_NOT_ENOUGH_MEMORY;
+        return p;
     }
-    return o;
 }
 
 void worker(void* arg) {
-    Shared& sh = *static_cast<Shared*>(arg);
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(arg));
+    Shared& sh = *start->shared;
+    const unsigned me = start->index;
+    Worker& w = sh.workers[me];
     {
-        Workspace ws;
-        ws.targetFolder = &sh.targetFolder;
+        // The writer finishes files in listing order, so this worker's files
+        // come back in the order it took them: the ring is used in turn.
+        Workspace ring[RING];
+        size_t turn = 0;
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
-            size_t i = sh.nextFree++;
-            // A file that must wait for its turn begins when the turn comes.
-            if (!sh.items[i].targetMayExist) {
-                sh.state[i].begun = true;
-                sh.changed.notify_all();
+            if (!w.mayGoOn()) {
+                w.sleeping = true;
+                w.wake.wait(g, [&] { return sh.stop || w.worthWaking(); });
+                w.sleeping = false;
+                continue;
             }
+            size_t i = sh.nextFree++;
+            Workspace& ws = ring[turn++ % RING];
             g.unlock();
-            Outcome o = transferOne(sh, i, ws);
+            ws.trim(KEEP_LIMIT);
+            Prepared p = prepareSafely(sh.items[i], ws);
+            size_t bytes = ws.held();
             g.lock();
-            sh.state[i].done = true;
-            sh.state[i].rc = o.rc;
-            sh.state[i].madeNew = o.madeNew;
-            sh.changed.notify_all();
+            Slot& slot = sh.slots[i];
+            slot.prepared = p;
+            slot.worker = me;
+            slot.bytes = bytes;
+            slot.ready = true;
+            ++w.unfinished;
+            w.held += bytes;
+            if (sh.writerWaitsFor == i) sh.writerWake.notify_one();
         }
+        // What the writer still uses lies in this ring: wait for it.
+        w.sleeping = true;
+        w.wake.wait(g, [&] { return sh.stop || w.unfinished == 0; });
     }
-    // The last touch of the shared state (the workspace is already freed):
-    // the caller may return once the count is 0.
+    // The last touch of the shared state (the workspaces are already
+    // freed): the writer may return once the count is 0.
     std::lock_guard<std::mutex> g(sh.lock);
-    --sh.workers;
-    sh.changed.notify_all();
+    if (--sh.running == 0) sh.writerWake.notify_one();
 }
 
-// Files from..end one after the other on this thread; the line of `from`
-// is already written when fromAnnounced.
-RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<void(size_t)>& announce, size_t from,
-                           bool fromAnnounced) {
+RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<void(size_t)>& announce) {
     Workspace ws;
-    for (size_t i = from; i < items.size(); ++i) {
-        if (i != from || !fromAnnounced) announce(i);
-        APIRET rc = NO_ERROR;
-        try {
-            // Taking the files in order, the shortcut for a free name is
-            // safe too: there is nothing after it to keep apart from.
-            Outcome o;
-            if (!items[i].targetMayExist) o = transferNew(items[i].source, items[i].target, items[i].size, ws);
-            rc = items[i].targetMayExist || o.needsTurn
-                     ? transferInTurn(items[i].source, items[i].target, items[i].size, ws)
-                     : o.rc;
-        } catch (const std::bad_alloc&) {
-            rc = ERROR_NOT_ENOUGH_MEMORY;
-        }
+    for (size_t i = 0; i < items.size(); ++i) {
+        ws.trim(KEEP_LIMIT);
+        Prepared p = prepareSafely(items[i], ws);
+        announce(i);
+        APIRET rc = finish(items[i].source, items[i].target, items[i].targetMayExist, p);
         if (rc != NO_ERROR) return {i, rc};
     }
     return {items.size(), NO_ERROR};
@@ -119,51 +131,53 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
 
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const std::function<void(size_t)>& announce) {
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
-    if (threads <= 1) return oneAfterAnother(items, announce, 0, false);
+    if (threads <= 1) return oneAfterAnother(items, announce);
 
-    Shared sh(items);
+    Shared sh(items, threads - 1);
     {
         std::lock_guard<std::mutex> g(sh.lock);
-        for (unsigned t = 0; t < threads; ++t) {
-            ++sh.workers;
-            if (_beginthread(worker, nullptr, WORKER_STACK, &sh) == -1) --sh.workers;
-        }
-        if (sh.workers == 0) {
-            sh.stop = true;  // nothing was begun
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            auto* start = new WorkerStart{&sh, sh.running};
+            if (_beginthread(worker, nullptr, WORKER_STACK, start) == -1)
+                delete start;
+            else
+                ++sh.running;
         }
     }
-    if (sh.stop) return oneAfterAnother(items, announce, 0, false);
+    if (sh.running == 0) return oneAfterAnother(items, announce);
 
     RunOutcome result{items.size(), NO_ERROR};
     std::unique_lock<std::mutex> g(sh.lock);
     for (size_t i = 0; i < items.size(); ++i) {
-        sh.changed.wait(g, [&] { return sh.state[i].begun || sh.state[i].done; });
+        if (!sh.slots[i].ready) {
+            sh.writerWaitsFor = i;
+            sh.writerWake.wait(g, [&] { return sh.slots[i].ready; });
+            sh.writerWaitsFor = SIZE_MAX;
+        }
+        Prepared p = sh.slots[i].prepared;
         g.unlock();
         announce(i);  // outside the lock: the reader of the lines may be slow
+        APIRET rc = finish(items[i].source, items[i].target, items[i].targetMayExist, p);
         g.lock();
-        sh.changed.wait(g, [&] { return sh.state[i].done; });
-        if (sh.state[i].rc != NO_ERROR) {
-            result = {i, sh.state[i].rc};
+        Slot& slot = sh.slots[i];
+        slot.finished = true;
+        Worker& w = sh.workers[slot.worker];
+        --w.unfinished;
+        w.held -= slot.bytes;
+        if (rc != NO_ERROR) {
+            result = {i, rc};
             sh.stop = true;
-            sh.changed.notify_all();
             break;
         }
-        sh.confirmed = i + 1;
-        sh.changed.notify_all();
+        if (w.sleeping && (w.worthWaking() || sh.nextFree >= items.size())) w.wake.notify_one();
     }
-    sh.changed.wait(g, [&] { return sh.workers == 0; });
+    sh.stop = true;  // every worker ends now: nothing is left, or nothing more is wanted
+    for (unsigned t = 0; t + 1 < threads; ++t) sh.workers[t].wake.notify_one();
+    sh.writerWake.wait(g, [&] { return sh.running == 0; });
     g.unlock();
-
-    // What the workers made after the failing file goes again.
-    bool laterBegun = false;
-    for (size_t j = result.failed + 1; j < items.size(); ++j) {
-        laterBegun = laterBegun || sh.state[j].begun;
-        if (sh.state[j].madeNew) DosDelete(items[j].target.c_str());
-    }
-    // A full drive may be full only because files after this one took the
-    // room first. With them gone, this file and the rest go one after the
-    // other, so the run ends where one without threads would have.
-    if (result.rc == ERROR_DISK_FULL && laterBegun) return oneAfterAnother(items, announce, result.failed, true);
+    // Big files prepared after the failing one are still open.
+    for (size_t j = result.failed + 1; j < items.size(); ++j)
+        if (sh.slots[j].ready) discard(sh.slots[j].prepared);
     return result;
 }
 

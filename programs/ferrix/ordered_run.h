@@ -1,20 +1,21 @@
-// The files of one run, transferred by a few threads while the progress
-// lines and the outcome stay those of a run that takes one file after the
-// other.
+// The files of one run, read and unpacked by a few threads while the
+// target folder is written in listing order by the calling thread alone.
 //
-// A file whose target name is free goes to transferNew on whichever worker
-// takes it, ahead of the files before it if need be; a file whose target
-// exists (or turns out to) waits until every file before it is done, and
-// goes to transferInTurn. The progress line of file i is written once files
-// 0 .. i-1 are done without error and file i has begun, so the lines come in
-// listing order, and no line follows that of a file that failed. When file
-// k fails, nothing more is begun; the workers finish what they hold, the
-// files after k that they made are deleted again, and the run reports k: the
-// lowest failing file, since k is the first the lines reach. Targets after k
-// that existed before the run were never touched (their turn did not come).
-// A full drive is the one failure that taking files out of order can cause
-// (a later file took the room): then, the later files deleted, k and the
-// rest are transferred one after the other, as a run without threads would.
+// Workers take the files in listing order and prepare them (file_transfer.h:
+// the reading of the diskette and the unpacking, the costly part of a packed
+// file); each keeps a few prepared files, within a bound on their bytes,
+// until the calling thread has finished them. The calling thread
+// takes file after file: it writes the progress line once the file has been
+// prepared (its transfer has begun) and then finishes it. So the lines come
+// in listing order, each before its file is finished, the target folder
+// sees exactly the calls of a run that takes one file after the other, and a
+// failure at file k leaves the lines up to k, nothing of k, nothing written
+// after k, and every target after k as it was. The first failure the
+// calling thread meets is the lowest failing file.
+//
+// One writer also keeps the platform's listing of the target folder (its
+// case-insensitive lookups) current: changes to one folder from several
+// threads at once make it read the folder again.
 #ifndef PROGRAMS_FERRIX_ORDERED_RUN_H
 #define PROGRAMS_FERRIX_ORDERED_RUN_H
 
@@ -38,9 +39,9 @@ struct RunOutcome {
     APIRET rc = NO_ERROR;
 };
 
-// Announce(i) writes the progress line of file i. At most `threads` worker
-// threads; with 1 (or when no thread can be started) the files go one after
-// the other on the calling thread.
+// announce(i) writes the progress line of file i. Up to `threads` threads in
+// all, the calling one included; with 1 (or when no worker can be started)
+// the calling thread reads the files too.
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const std::function<void(size_t)>& announce);
 
 }  // namespace ferrix
