@@ -139,4 +139,38 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"full_drive_at_fifth", {}, {}, true, 5, "0112"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files too big to be unpacked in memory whole are streamed: one whose
+// original is big (small on the diskette), one big on the diskette too
+// (left open by the reader for the writer), between small ones.
+TEST(FerrixBigFiles, AreStreamedInTheirPlace) {
+    TempDir tmp;
+    fs::path machine = tmp.path / "M", disk = tmp.path / "DISK", out = machine / "drives/D/OUT";
+    auto zel = [](std::vector<std::string> args) {
+        args.insert(args.begin(), ZEL_BIN);
+        return runProgram(args);
+    };
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::create_directories(disk / "SRC");
+    fs::copy_file(FERRIX_BIN, disk / "FERRIX.EXE");
+    ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
+    fs::create_directories(out);
+
+    std::string text(80u << 20, 'x');  // packs to a few kilobytes
+    for (size_t i = 0; i < text.size(); i += 4096) text[i] = static_cast<char>('a' + i / 4096 % 26);
+    std::string noise(65u << 20, '\0');  // packs to more than it holds
+    std::mt19937 rng(5);
+    for (char& c : noise) c = static_cast<char>(rng());
+    std::map<std::string, std::string> want = {
+        {"A.TXT", "first"}, {"B.DAT", text}, {"C.DAT", noise}, {"D.TXT", contentOf(4)}};
+    for (const auto& [name, data] : want) spit(disk / "SRC" / name, name == "A.TXT" ? data : packedOf(data));
+
+    Outcome r = zel({"run", machine.string(), "--headless", "--", "A:\\FERRIX.EXE", "A:\\SRC\\*", "D:\\OUT"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "-A:\\SRC\\A.TXT\r\n-A:\\SRC\\B.DAT\r\n-A:\\SRC\\C.DAT\r\n-A:\\SRC\\D.TXT\r\n 4 file(s) transferred.\r\n");
+    std::map<std::string, std::string> got = filesIn(out);
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [name, data] : want) EXPECT_TRUE(got[name] == data) << name;
+}
+
 }  // namespace
