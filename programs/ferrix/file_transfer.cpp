@@ -138,9 +138,9 @@ Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
 
     HFILE in = 0;
     ULONG action = 0;
-    p.sourceError = DosOpen(source.c_str(), &in, &action, 0, FILE_NORMAL,
-                            OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-                            OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
+    p.sourceError =
+        DosOpen(source.c_str(), &in, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
     if (p.sourceError != NO_ERROR) return p;
 
     // The start of the file, to see whether it carries the magic (an

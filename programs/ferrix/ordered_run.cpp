@@ -28,7 +28,7 @@ struct Slot {
     bool ready = false;     // prepared by a worker
     bool finished = false;  // the writer is done with it
     unsigned worker = 0;
-    size_t bytes = 0;       // what its workspace holds
+    size_t bytes = 0;  // what its workspace holds
     Prepared prepared;
 };
 
@@ -47,9 +47,9 @@ struct Shared {
     std::mutex lock;
     std::vector<Slot> slots;
     std::unique_ptr<Worker[]> workers;
-    size_t nextFree = 0;     // the next file nobody has taken
-    bool stop = false;       // a file failed: prepare nothing more
-    unsigned running = 0;    // workers still running
+    size_t nextFree = 0;   // the next file nobody has taken
+    bool stop = false;     // a file failed: prepare nothing more
+    unsigned running = 0;  // workers still running
     std::condition_variable writerWake;
     size_t writerWaitsFor = SIZE_MAX;  // the file the writer sleeps for
 
@@ -129,7 +129,8 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
 
 }  // namespace
 
-RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const std::function<void(size_t)>& announce) {
+RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
+                      const std::function<void(size_t)>& announce) {
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
     if (threads <= 1) return oneAfterAnother(items, announce);
 

@@ -42,7 +42,8 @@ struct RunOutcome {
 // announce(i) writes the progress line of file i. Up to `threads` threads in
 // all, the calling one included; with 1 (or when no worker can be started)
 // the calling thread reads the files too.
-RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads, const std::function<void(size_t)>& announce);
+RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
+                      const std::function<void(size_t)>& announce);
 
 }  // namespace ferrix
 

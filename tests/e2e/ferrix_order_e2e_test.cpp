@@ -48,11 +48,11 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
 
 struct OrderCase {
     const char* name;
-    std::vector<int> damaged;   // packed files with a flipped byte
-    std::vector<int> folders;   // target names taken by a folder
-    bool fullDrive;             // the target drive has room for files 1 .. 4 and half of 5
-    int failing;                // 0: the run completes
-    const char* number;         // its error
+    std::vector<int> damaged;  // packed files with a flipped byte
+    std::vector<int> folders;  // target names taken by a folder
+    bool fullDrive;            // the target drive has room for files 1 .. 4 and half of 5
+    int failing;               // 0: the run completes
+    const char* number;        // its error
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -129,15 +129,14 @@ TEST_P(FerrixOrder, EndsAsOneFileAfterTheOther) {
     for (int i : c.folders) EXPECT_TRUE(fs::is_directory(out / nameOf(i)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FerrixOrder,
-    ::testing::Values(OrderCase{"complete", {}, {}, false, 0, ""},
-                      OrderCase{"damaged_fifth", {5}, {}, false, 5, "0023"},
-                      // Each later fault would be reported with its own number.
-                      OrderCase{"lowest_failure_wins", {5, 9}, {12}, false, 5, "0023"},
-                      OrderCase{"folder_in_the_way", {}, {7}, false, 7, "0005"},
-                      OrderCase{"full_drive_at_fifth", {}, {}, true, 5, "0112"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FerrixOrder,
+                         ::testing::Values(OrderCase{"complete", {}, {}, false, 0, ""},
+                                           OrderCase{"damaged_fifth", {5}, {}, false, 5, "0023"},
+                                           // Each later fault would be reported with its own number.
+                                           OrderCase{"lowest_failure_wins", {5, 9}, {12}, false, 5, "0023"},
+                                           OrderCase{"folder_in_the_way", {}, {7}, false, 7, "0005"},
+                                           OrderCase{"full_drive_at_fifth", {}, {}, true, 5, "0112"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Files too big to be unpacked in memory whole are streamed: one whose
 // original is big (small on the diskette), one big on the diskette too
@@ -167,7 +166,9 @@ TEST(FerrixBigFiles, AreStreamedInTheirPlace) {
 
     Outcome r = zel({"run", machine.string(), "--headless", "--", "A:\\FERRIX.EXE", "A:\\SRC\\*", "D:\\OUT"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "-A:\\SRC\\A.TXT\r\n-A:\\SRC\\B.DAT\r\n-A:\\SRC\\C.DAT\r\n-A:\\SRC\\D.TXT\r\n 4 file(s) transferred.\r\n");
+    EXPECT_EQ(
+        r.out,
+        "-A:\\SRC\\A.TXT\r\n-A:\\SRC\\B.DAT\r\n-A:\\SRC\\C.DAT\r\n-A:\\SRC\\D.TXT\r\n 4 file(s) transferred.\r\n");
     std::map<std::string, std::string> got = filesIn(out);
     ASSERT_EQ(got.size(), want.size());
     for (const auto& [name, data] : want) EXPECT_TRUE(got[name] == data) << name;
