@@ -2,9 +2,9 @@
 
 #include <zstd.h>
 #include <zstd_errors.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -12,23 +12,6 @@
 
 namespace zel::packed {
 namespace {
-
-// Slice-by-8 tables of the reflected CRC-32 (polynomial 0xEDB88320).
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
-
-constexpr CrcTables makeTables() {
-    CrcTables t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        t[0][i] = c;
-    }
-    for (uint32_t i = 0; i < 256; ++i)
-        for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-    return t;
-}
-
-constexpr CrcTables kCrc = makeTables();
 
 void put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -69,18 +52,9 @@ const char* statusName(Status s) {
 }
 
 uint32_t crc32(uint32_t crc, const void* data, size_t n) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t c = ~crc;
-    while (n >= 8) {
-        uint32_t lo = c ^ (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
-            kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
-        p += 8;
-        n -= 8;
-    }
-    while (n--) c = (c >> 8) ^ kCrc[0][(c ^ *p++) & 0xFF];
-    return ~c;
+    // The system's compression library has the same CRC-32 (same polynomial,
+    // reflected, started and finished inverted), tuned for the processor.
+    return static_cast<uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
 }
 
 bool hasMagic(const void* data, size_t n) {
@@ -192,6 +166,62 @@ Status Unpacker::finish() {
     if (!headerDone_ || !frameDone_) return fail(Status::Truncated);
     if (produced_ != header_.originalSize) return fail(Status::WrongSize);
     if (crc_ != header_.crc) return fail(Status::WrongChecksum);
+    return Status::Ok;
+}
+
+Decoder::Decoder() = default;
+Decoder::~Decoder() { ZSTD_freeDCtx(static_cast<ZSTD_DCtx*>(dctx_)); }
+
+void Decoder::shrink(size_t keep) {
+    if (capacity_ <= keep) return;
+    buf_.reset();
+    capacity_ = size_ = 0;
+}
+
+Status Decoder::unpack(const void* data, size_t n) {
+    size_ = 0;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    // A file that holds part of the magic only is not packed at all; callers
+    // look at the magic first, as Unpacker's callers do.
+    Status s = decodeHeader(p, n, header_);
+    if (s != Status::Ok) return s;
+    p += HEADER_SIZE;
+    n -= HEADER_SIZE;
+
+    // Exactly one frame, and nothing after it.
+    size_t frame = ZSTD_findFrameCompressedSize(p, n);
+    if (ZSTD_isError(frame))
+        return ZSTD_getErrorCode(frame) == ZSTD_error_srcSize_wrong ? Status::Truncated : Status::Corrupt;
+    if (frame != n) return Status::Corrupt;
+    // A frame that records its size must agree with the header before the
+    // header's size is trusted with an allocation.
+    unsigned long long declared = ZSTD_getFrameContentSize(p, n);
+    if (declared == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
+    if (header_.originalSize > SIZE_MAX - 1) return Status::OutOfMemory;
+
+    if (!dctx_) {
+        dctx_ = ZSTD_createDCtx();
+        if (!dctx_) return Status::OutOfMemory;
+    }
+    size_t want = static_cast<size_t>(header_.originalSize);
+    if (want > capacity_ || !buf_) {
+        // Not zero-filled: it is always written first.
+        buf_.reset(new (std::nothrow) uint8_t[want ? want : 1]);
+        capacity_ = buf_ ? want : 0;
+        if (!buf_) return Status::OutOfMemory;
+    }
+    size_t r = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(dctx_), buf_.get(), want, p, n);
+    if (ZSTD_isError(r)) {
+        switch (ZSTD_getErrorCode(r)) {
+            case ZSTD_error_memory_allocation: return Status::OutOfMemory;
+            case ZSTD_error_dstSize_tooSmall: return Status::WrongSize;
+            default: return Status::Corrupt;
+        }
+    }
+    if (r != want) return Status::WrongSize;
+    if (crc32(0, buf_.get(), want) != header_.crc) return Status::WrongChecksum;
+    size_ = want;
     return Status::Ok;
 }
 

@@ -19,8 +19,10 @@
 //
 // Everything here is pure computation over memory (no files, no host
 // calls), so the transfer utility and the host tools share it. Unpacking is
-// incremental: the caller feeds input in chunks of any size and receives the
-// output in chunks, so a big file is never in memory whole.
+// either incremental (Unpacker: the caller feeds input in chunks of any size
+// and receives the output in chunks, so a big file is never in memory whole)
+// or whole (Decoder: one call for a file held in memory, the cheaper way for
+// the many small files of a diskette).
 #ifndef ZEL_PROGRAMS_PACKED_FORMAT_H
 #define ZEL_PROGRAMS_PACKED_FORMAT_H
 
@@ -118,6 +120,40 @@ private:
     size_t outSize_ = 0;
 
     Status fail(Status s);
+};
+
+// Unpacks whole packed files held in memory, one after the other, with one
+// decompression context and one output buffer for all of them (keep one per
+// thread). It answers as Unpacker does for the same bytes, except that a
+// frame which records a content size other than the header's is WrongSize
+// before anything is decompressed, so a damaged header cannot make it
+// allocate more than the frame says it holds.
+class Decoder {
+public:
+    Decoder();
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // data holds header and frame (n bytes, the magic included). On Ok the
+    // original bytes are data() .. data() + size(), until the next call.
+    // The output buffer is the header's original size: callers that do not
+    // want a big file in memory whole use Unpacker for it.
+    Status unpack(const void* data, size_t n);
+    const uint8_t* data() const { return buf_.get(); }
+    size_t size() const { return size_; }
+    // Valid after a call that got past the header.
+    const Header& header() const { return header_; }
+    // The output buffer's size; shrink gives it back when it has grown past
+    // `keep` bytes.
+    size_t capacity() const { return capacity_; }
+    void shrink(size_t keep);
+
+private:
+    void* dctx_ = nullptr;  // ZSTD_DCtx, made on first use
+    std::unique_ptr<uint8_t[]> buf_;
+    size_t capacity_ = 0, size_ = 0;
+    Header header_{};
 };
 
 // Unpacks a whole buffer into out (convenience over Unpacker).

@@ -19,15 +19,23 @@
 // target folder 123; a damaged packed file 23; a full target drive 112; any
 // other failed call its own error. A target file whose transfer failed is
 // deleted, so no partial file is ever left behind.
+//
+// A few threads read and unpack the files while one writes the target
+// folder in listing order (ordered_run.h), so what the run shows and leaves
+// is that of one file after the other: the lines come in listing order, each
+// once its file has begun and before it is finished; after an error at a
+// file, nothing listed after it is written, and target files after it keep
+// their old contents.
 #include <zel/zel.h>
 
-#include "packed_format.h"
+#include "ordered_run.h"
 #include "program_output.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,7 +43,10 @@ namespace {
 using programs::systemMessage;
 using programs::writeLine;
 
-constexpr ULONG CHUNK = 256 * 1024;
+// The writing thread and up to three readers. One reader mostly keeps ahead
+// of the writer already (the target folder, written one call at a time, is
+// where the time goes); more only absorb runs of packed files.
+constexpr unsigned MAX_THREADS = 4;
 
 int fail(APIRET err) {
     writeLine(HF_STDERR, systemMessage(err));
@@ -86,119 +97,61 @@ std::string canonicalFolder(const std::string& path) {
     return out;
 }
 
-APIRET listFiles(const std::string& pattern, std::vector<std::string>& names) {
-    FILEFINDBUF3 found;
-    HDIR dir = HDIR_CREATE;
-    ULONG count = 1;
-    APIRET rc = DosFindFirst(pattern.c_str(), &dir, FILE_NORMAL, &found, sizeof found, &count,
-                             FIL_STANDARD);
-    if (rc == ERROR_NO_MORE_FILES) return ERROR_FILE_NOT_FOUND;
-    if (rc != NO_ERROR) return rc;
-    while (rc == NO_ERROR && count > 0) {
-        if (!(found.attrFile & FILE_DIRECTORY)) names.emplace_back(found.achName, found.cchName);
-        count = 1;
-        rc = DosFindNext(dir, &found, sizeof found, &count);
-    }
-    DosFindClose(dir);
-    if (rc != ERROR_NO_MORE_FILES) return rc;
-    return names.empty() ? ERROR_FILE_NOT_FOUND : NO_ERROR;
-}
-
-// One transfer buffer for the whole run (not zero-filled: it is always read
-// into first).
-struct Buffer {
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[CHUNK]};
-    uint8_t* data() { return bytes.get(); }
-    static constexpr ULONG size() { return CHUNK; }
+struct Listed {
+    std::string name;
+    ULONG size = 0;
+    ULONG attributes = 0;
 };
 
-APIRET readSome(HFILE h, Buffer& buf, ULONG& got) { return DosRead(h, buf.data(), buf.size(), &got); }
-
-// Unpacks the open packed file `in`, whose first `have` bytes are in buf.
-APIRET unpackInto(HFILE in, Buffer& buf, ULONG have, const std::string& target) {
-    HFILE out = 0;
-    ULONG action = 0;
-    APIRET rc = DosOpen(target.c_str(), &out, &action, 0, FILE_NORMAL,
-                        OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                        OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_SEQUENTIAL,
-                        nullptr);
+// One search, many entries a call.
+APIRET listFolder(const std::string& pattern, ULONG attributes, std::vector<Listed>& out) {
+    constexpr ULONG BUFFER = 64 * 1024;
+    std::unique_ptr<char[]> buf(new char[BUFFER]);
+    HDIR dir = HDIR_CREATE;
+    ULONG count = BUFFER / sizeof(FILEFINDBUF3) * 4;
+    APIRET rc = DosFindFirst(pattern.c_str(), &dir, attributes, buf.get(), BUFFER, &count, FIL_STANDARD);
     if (rc != NO_ERROR) return rc;
-
-    APIRET writeError = NO_ERROR;
-    zel::packed::Sink sink = [&](const uint8_t* data, size_t n) {
-        ULONG written = 0;
-        APIRET w = DosWrite(out, data, static_cast<ULONG>(n), &written);
-        if (w == NO_ERROR && written != n) w = ERROR_DISK_FULL;  // a short write: the drive is full
-        if (w != NO_ERROR) writeError = w;
-        return w == NO_ERROR;
-    };
-
-    zel::packed::Unpacker unpacker;
-    zel::packed::Status status = zel::packed::Status::Ok;
-    while (have > 0 && status == zel::packed::Status::Ok) {
-        status = unpacker.feed(buf.data(), have, sink);
-        if (status != zel::packed::Status::Ok) break;
-        rc = readSome(in, buf, have);
-        if (rc != NO_ERROR) break;
+    while (rc == NO_ERROR && count > 0) {
+        const char* at = buf.get();
+        for (ULONG k = 0; k < count; ++k) {
+            FILEFINDBUF3 found;
+            std::memcpy(&found, at, std::min<size_t>(sizeof found, BUFFER - (at - buf.get())));
+            out.push_back({std::string(found.achName, found.cchName), found.cbFile, found.attrFile});
+            if (found.oNextEntryOffset == 0) break;
+            at += found.oNextEntryOffset;
+        }
+        count = BUFFER / sizeof(FILEFINDBUF3) * 4;
+        rc = DosFindNext(dir, buf.get(), BUFFER, &count);
     }
-    if (rc == NO_ERROR) {
-        if (status == zel::packed::Status::Ok) status = unpacker.finish();
-        if (status == zel::packed::Status::Stopped)
-            rc = writeError;
-        else if (status == zel::packed::Status::OutOfMemory)
-            rc = ERROR_NOT_ENOUGH_MEMORY;
-        else if (status != zel::packed::Status::Ok)
-            rc = ERROR_CRC;
-    }
-    APIRET closed = DosClose(out);
-    if (rc == NO_ERROR) rc = closed;
-    if (rc != NO_ERROR) DosDelete(target.c_str());
-    return rc;
+    DosFindClose(dir);
+    return rc == ERROR_NO_MORE_FILES ? NO_ERROR : rc;
 }
 
-APIRET transferFile(const std::string& source, const std::string& target, Buffer& buf) {
-    // A folder of that name in the target is never replaced.
-    FILESTATUS3 st;
-    if (DosQueryPathInfo(target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR &&
-        (st.attrFile & FILE_DIRECTORY))
-        return ERROR_ACCESS_DENIED;
-
-    HFILE in = 0;
-    ULONG action = 0;
-    APIRET rc = DosOpen(source.c_str(), &in, &action, 0, FILE_NORMAL,
-                        OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-                        OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE | OPEN_FLAGS_SEQUENTIAL,
-                        nullptr);
+APIRET listFiles(const std::string& pattern, std::vector<Listed>& files) {
+    std::vector<Listed> all;
+    APIRET rc = listFolder(pattern, FILE_NORMAL, all);
+    if (rc == ERROR_NO_MORE_FILES) return ERROR_FILE_NOT_FOUND;
     if (rc != NO_ERROR) return rc;
+    for (Listed& l : all)
+        if (!(l.attributes & FILE_DIRECTORY)) files.push_back(std::move(l));
+    return files.empty() ? ERROR_FILE_NOT_FOUND : NO_ERROR;
+}
 
-    // Just the start of the file, to see whether it carries the magic (an
-    // ordinary file is then copied whole by the system).
-    ULONG have = 0;
-    while (rc == NO_ERROR && have < zel::packed::MAGIC_SIZE) {
-        ULONG got = 0;
-        rc = DosRead(in, buf.data() + have, static_cast<ULONG>(zel::packed::MAGIC_SIZE) - have, &got);
-        if (got == 0) break;
-        have += got;
-    }
-    if (rc != NO_ERROR) {
-        DosClose(in);
-        return rc;
-    }
-    if (zel::packed::hasMagic(buf.data(), have)) {
-        rc = unpackInto(in, buf, have, target);
-        DosClose(in);
-        return rc;
-    }
-    DosClose(in);
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) c = upper(c);
+    return out;
+}
 
-    // An ordinary file: the system's copy, which keeps a program file
-    // runnable. A failed transfer leaves no target file, whichever way the
-    // file was stored: an unpacked file that failed half-way is removed, and
-    // so is an older copy that a failed plain copy would otherwise leave
-    // looking like a finished transfer.
-    rc = DosCopy(source.c_str(), target.c_str(), DCPY_EXISTING);
-    if (rc != NO_ERROR) DosDelete(target.c_str());
-    return rc;
+// The names the target folder holds (files and folders, case folded), or
+// false when it cannot be listed: then every target is taken to exist.
+bool namesInTarget(const std::string& target, std::unordered_set<std::string>& names) {
+    std::vector<Listed> all;
+    APIRET rc = listFolder(target + "*", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED,
+                           all);
+    if (rc != NO_ERROR && rc != ERROR_NO_MORE_FILES) return false;
+    for (const Listed& l : all) names.insert(folded(l.name));
+    return true;
 }
 
 }  // namespace
@@ -221,8 +174,8 @@ int ZelMain(int argc, char* argv[]) {
         if (c == '/') c = '\\';
     if (shownDir.find('\\') == std::string::npos) shownDir += '\\';
 
-    std::vector<std::string> names;
-    APIRET rc = listFiles(pattern, names);
+    std::vector<Listed> files;
+    APIRET rc = listFiles(pattern, files);
     if (rc != NO_ERROR) return fail(rc);
 
     FILESTATUS3 st;
@@ -235,15 +188,23 @@ int ZelMain(int argc, char* argv[]) {
 
     if (!target.empty() && target.back() != '\\' && target.back() != '/') target += '\\';
 
-    Buffer buf;
-    unsigned count = 0;
-    for (const std::string& name : names) {
-        if (!safeName(name)) return fail(ERROR_INVALID_NAME);
-        writeLine(HF_STDOUT, "-" + shownDir + name);
-        rc = transferFile(sourceDir + name, target + name, buf);
-        if (rc != NO_ERROR) return fail(rc);
-        ++count;
+    // The files up to the first name that is not safe: that one is the
+    // run's error, after the others are transferred.
+    size_t usable = 0;
+    while (usable < files.size() && safeName(files[usable].name)) ++usable;
+    std::unordered_set<std::string> existing;
+    bool known = namesInTarget(target, existing);
+    std::vector<ferrix::Item> items;
+    items.reserve(usable);
+    for (size_t i = 0; i < usable; ++i) {
+        const Listed& f = files[i];
+        items.push_back({sourceDir + f.name, target + f.name, f.size, !known || existing.count(folded(f.name)) > 0});
     }
-    writeLine(HF_STDOUT, " " + std::to_string(count) + " file(s) transferred.");
+
+    ferrix::RunOutcome run = ferrix::runInOrder(items, std::min<size_t>(MAX_THREADS, items.size()),
+                                                [&](size_t i) { writeLine(HF_STDOUT, "-" + shownDir + files[i].name); });
+    if (run.rc != NO_ERROR) return fail(run.rc);
+    if (usable < files.size()) return fail(ERROR_INVALID_NAME);
+    writeLine(HF_STDOUT, " " + std::to_string(items.size()) + " file(s) transferred.");
     return 0;
 }

@@ -43,7 +43,7 @@ Status unpackChunked(const std::vector<uint8_t>& in, size_t chunk, std::vector<u
 TEST(PackedCrc, KnownValues) {
     EXPECT_EQ(crc32(0, "", 0), 0u);
     EXPECT_EQ(crc32(0, "123456789", 9), 0xCBF43926u);
-    // Continuing over pieces gives the same as one pass (and crosses the 8-byte slices).
+    // Continuing over pieces gives the same as one pass.
     std::vector<uint8_t> v = sample(1000, true);
     uint32_t whole = crc32(0, v.data(), v.size());
     uint32_t parts = crc32(crc32(0, v.data(), 13), v.data() + 13, v.size() - 13);
@@ -242,4 +242,79 @@ TEST(PackedFormat, SinkCanStopTheUnpacking) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(u.feed(packed.data(), 1, [&](const uint8_t*, size_t) { return ++calls, true; }), Status::Stopped);
     EXPECT_EQ(calls, 1);
+}
+
+// The whole-file decoder answers as the incremental unpacker does, and one
+// decoder serves file after file whatever came before (a bigger file, a
+// damaged one).
+TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
+    std::vector<uint8_t> text = sample(5000, false), big = sample(3 << 20, false), one = sample(1, true);
+    std::vector<uint8_t> good = pack(text.data(), text.size(), 3);
+    auto changed = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> v = good;
+        v[at] = value;
+        return v;
+    };
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> twoFrames = good;
+    twoFrames.insert(twoFrames.end(), good.begin() + HEADER_SIZE, good.end());
+    std::vector<uint8_t> garbage = cut(HEADER_SIZE);
+    garbage.resize(200, 'x');
+    std::vector<uint8_t> understated = pack(big.data(), big.size(), 1);
+    understated[14] = 0x01;  // 3 MB announced as 64 KB
+    understated[15] = understated[16] = 0;
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> packed;
+        Status expect;
+        const std::vector<uint8_t>* original;
+    } cases[] = {
+        {"empty", pack(nullptr, 0), Status::Ok, nullptr},
+        {"text", good, Status::Ok, &text},
+        {"big", pack(big.data(), big.size(), 1), Status::Ok, &big},
+        {"one byte after a big one", pack(one.data(), one.size(), 1), Status::Ok, &one},
+        {"header cut", cut(HEADER_SIZE - 1), Status::Truncated, nullptr},
+        {"no frame", cut(HEADER_SIZE), Status::Truncated, nullptr},
+        {"frame cut", cut(good.size() - 1), Status::Truncated, nullptr},
+        {"later version", changed(8, 2), Status::UnsupportedVersion, nullptr},
+        {"reserved field set", changed(10, 1), Status::Corrupt, nullptr},
+        {"size one larger", changed(12, static_cast<uint8_t>(good[12] + 1)), Status::WrongSize, nullptr},
+        {"size one smaller", changed(12, static_cast<uint8_t>(good[12] - 1)), Status::WrongSize, nullptr},
+        {"checksum changed", changed(20, static_cast<uint8_t>(good[20] ^ 1)), Status::WrongChecksum, nullptr},
+        {"byte after the frame", longer, Status::Corrupt, nullptr},
+        {"second frame", twoFrames, Status::Corrupt, nullptr},
+        {"not a frame", garbage, Status::Corrupt, nullptr},
+        {"size understated", understated, Status::WrongSize, nullptr},
+        {"text after all that", good, Status::Ok, &text},
+    };
+    Decoder decoder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> streamed;
+        EXPECT_EQ(unpack(c.packed.data(), c.packed.size(), streamed), c.expect);
+        ASSERT_EQ(decoder.unpack(c.packed.data(), c.packed.size()), c.expect);
+        if (c.expect != Status::Ok) continue;
+        std::vector<uint8_t> whole(decoder.data(), decoder.data() + decoder.size());
+        EXPECT_EQ(whole, c.original ? *c.original : std::vector<uint8_t>{});
+        EXPECT_EQ(whole, streamed);
+    }
+}
+
+TEST(PackedDecoder, NoCorruptByteGivesWrongDataAsSuccess) {
+    std::vector<uint8_t> original = sample(3000, true, 3);
+    original.insert(original.end(), 3000, 'a');  // a part that compresses
+    std::vector<uint8_t> packed = pack(original.data(), original.size(), 19);
+    Decoder decoder;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = packed;
+            bad[i] ^= flip;
+            if (decoder.unpack(bad.data(), bad.size()) != Status::Ok) continue;
+            EXPECT_EQ(std::vector<uint8_t>(decoder.data(), decoder.data() + decoder.size()), original)
+                << "byte " << i << " ^ " << int(flip);
+        }
+    }
 }

@@ -1,0 +1,209 @@
+#include "file_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ferrix {
+namespace {
+
+namespace packed = zel::packed;
+
+// The piece size of a streamed (big) packed file.
+constexpr size_t CHUNK = 256 * 1024;
+
+// All of n bytes; a short write means the drive is full.
+APIRET writeAll(HFILE out, const uint8_t* data, size_t n) {
+    while (n > 0) {
+        ULONG piece = static_cast<ULONG>(std::min<size_t>(n, 1u << 30));
+        ULONG written = 0;
+        APIRET rc = DosWrite(out, data, piece, &written);
+        if (rc == NO_ERROR && written != piece) rc = ERROR_DISK_FULL;
+        if (rc != NO_ERROR) return rc;
+        data += piece;
+        n -= piece;
+    }
+    return NO_ERROR;
+}
+
+APIRET fromStatus(packed::Status s, APIRET writeError) {
+    switch (s) {
+        case packed::Status::Ok: return NO_ERROR;
+        case packed::Status::Stopped: return writeError;
+        case packed::Status::OutOfMemory: return ERROR_NOT_ENOUGH_MEMORY;
+        default: return ERROR_CRC;
+    }
+}
+
+// Feeds packed bytes to an Unpacker that writes what it unpacks to out.
+class Streamer {
+public:
+    explicit Streamer(HFILE out)
+        : sink_([this, out](const uint8_t* data, size_t n) {
+              writeError_ = writeAll(out, data, n);
+              return writeError_ == NO_ERROR;
+          }) {}
+    APIRET feed(const uint8_t* data, size_t n) { return fromStatus(unpacker_.feed(data, n, sink_), writeError_); }
+    APIRET finish() { return fromStatus(unpacker_.finish(), writeError_); }
+
+private:
+    packed::Unpacker unpacker_;
+    APIRET writeError_ = NO_ERROR;
+    packed::Sink sink_;
+};
+
+// The rest of a packed file of at most WHOLE_LIMIT bytes, in one read: a
+// read of a file stops short only at its end, so one byte more than the
+// listing gave tells that it was all. Unpacked whole unless its original is
+// big; then it is streamed out of memory by finish.
+void readWhole(HFILE in, ULONG listedSize, Workspace& ws, Prepared& p) {
+    size_t capacity = std::max<size_t>(listedSize, p.have) + 1;
+    uint8_t* buf = ws.input(capacity, p.have);
+    size_t n = p.have;
+    while (true) {
+        ULONG got = 0;
+        p.bodyError = DosRead(in, buf + n, static_cast<ULONG>(capacity - n), &got);
+        if (p.bodyError != NO_ERROR) return;
+        n += got;
+        if (n < capacity) break;
+        capacity *= 2;  // it grew since it was listed
+        buf = ws.input(capacity, n);
+    }
+    packed::Header header;
+    packed::Status s = packed::decodeHeader(buf, n, header);
+    if (s == packed::Status::Ok && header.originalSize > WHOLE_LIMIT) {
+        p.data = buf;  // still packed: finish streams it
+        p.size = n;
+        p.streaming = true;
+        return;
+    }
+    s = ws.decoder.unpack(buf, n);
+    p.bodyError = fromStatus(s, NO_ERROR);
+    p.data = ws.decoder.data();
+    p.size = ws.decoder.size();
+}
+
+// Writes the prepared packed file into the open target.
+APIRET writeUnpacked(HFILE out, Prepared& p) {
+    if (p.stream) {
+        Streamer streamer(out);
+        uint8_t* buf = p.ws->input(CHUNK, p.have);
+        size_t have = p.have;
+        APIRET rc = NO_ERROR;
+        while (have > 0) {
+            if ((rc = streamer.feed(buf, have)) != NO_ERROR) return rc;
+            ULONG got = 0;
+            if ((rc = DosRead(p.stream, buf, static_cast<ULONG>(CHUNK), &got)) != NO_ERROR) return rc;
+            have = got;
+        }
+        return streamer.finish();
+    }
+    if (p.bodyError != NO_ERROR) return p.bodyError;
+    if (p.streaming) {
+        Streamer streamer(out);
+        APIRET rc = streamer.feed(p.data, p.size);
+        return rc != NO_ERROR ? rc : streamer.finish();
+    }
+    return writeAll(out, p.data, p.size);
+}
+
+}  // namespace
+
+uint8_t* Workspace::input(size_t n, size_t keep) {
+    if (n > capacity_ || !in_) {
+        size_t size = std::max(n, CHUNK);
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
+        if (keep) std::memcpy(bigger.get(), in_.get(), keep);
+        in_ = std::move(bigger);
+        capacity_ = size;
+    }
+    return in_.get();
+}
+
+size_t Workspace::held() const { return capacity_ + decoder.capacity(); }
+
+void Workspace::trim(size_t limit) {
+    decoder.shrink(limit);
+    if (capacity_ > limit) {
+        in_.reset();
+        capacity_ = 0;
+    }
+}
+
+Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
+    Prepared p;
+    p.ws = &ws;
+    // A file shorter than the magic cannot be packed: the system's copy
+    // opens it.
+    if (listedSize < packed::MAGIC_SIZE) return p;
+
+    HFILE in = 0;
+    ULONG action = 0;
+    p.sourceError =
+        DosOpen(source.c_str(), &in, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
+    if (p.sourceError != NO_ERROR) return p;
+
+    // The start of the file, to see whether it carries the magic (an
+    // ordinary file is then copied whole by the system).
+    uint8_t* buf = ws.input(packed::MAGIC_SIZE);
+    while (p.have < packed::MAGIC_SIZE) {
+        ULONG got = 0;
+        p.sourceError = DosRead(in, buf + p.have, static_cast<ULONG>(packed::MAGIC_SIZE - p.have), &got);
+        if (p.sourceError != NO_ERROR || got == 0) break;
+        p.have += got;
+    }
+    p.packed = p.sourceError == NO_ERROR && packed::hasMagic(buf, p.have);
+    if (p.packed && listedSize > WHOLE_LIMIT) {
+        p.stream = in;
+        return p;
+    }
+    if (p.packed) readWhole(in, listedSize, ws, p);
+    DosClose(in);
+    return p;
+}
+
+APIRET finish(const std::string& source, const std::string& target, bool checkFolder, Prepared& p) {
+    // A folder of that name in the target is never replaced.
+    if (checkFolder) {
+        FILESTATUS3 st;
+        if (DosQueryPathInfo(target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR &&
+            (st.attrFile & FILE_DIRECTORY)) {
+            discard(p);
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    if (p.sourceError != NO_ERROR) return p.sourceError;
+
+    APIRET rc = NO_ERROR;
+    if (p.packed) {
+        HFILE out = 0;
+        ULONG action = 0;
+        rc = DosOpen(target.c_str(), &out, &action, 0, FILE_NORMAL,
+                     OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                     OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
+        if (rc == NO_ERROR) {
+            rc = writeUnpacked(out, p);
+            APIRET closed = DosClose(out);
+            if (rc == NO_ERROR) rc = closed;
+            if (rc != NO_ERROR) DosDelete(target.c_str());
+        }
+        discard(p);
+        return rc;
+    }
+
+    // An ordinary file: the system's copy, which keeps a program file
+    // runnable. A failed transfer leaves no target file, whichever way the
+    // file was stored: an unpacked file that failed half-way is removed, and
+    // so is an older copy that a failed plain copy would otherwise leave
+    // looking like a finished transfer.
+    rc = DosCopy(source.c_str(), target.c_str(), DCPY_EXISTING);
+    if (rc != NO_ERROR) DosDelete(target.c_str());
+    return rc;
+}
+
+void discard(Prepared& p) {
+    if (p.stream) DosClose(p.stream);
+    p.stream = 0;
+}
+
+}  // namespace ferrix

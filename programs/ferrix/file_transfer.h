@@ -1,0 +1,81 @@
+// One file of a transfer, in two halves that may run on different threads:
+//
+//   prepare  reads the file from the diskette: opens it, looks for the magic
+//            of the packed format, and for a packed file reads it whole and
+//            unpacks it into memory (a big one is left open, to be streamed).
+//            It touches nothing in the target folder.
+//   finish   writes the target: the system's copy for an ordinary file; for a
+//            packed one, the target opened (created or replaced) and the
+//            unpacked bytes written.
+//
+// Together they make the calls of a transfer that takes both halves at once,
+// and every fault gives the same error number at the same point: a fault in
+// opening the source or reading its magic comes before the target is
+// touched; a fault in reading the rest or unpacking it comes after the
+// target is opened, and the target is then deleted, as it is after any
+// failed transfer, so no partial file is ever left behind.
+#ifndef PROGRAMS_FERRIX_FILE_TRANSFER_H
+#define PROGRAMS_FERRIX_FILE_TRANSFER_H
+
+#include <zel/dos.h>
+
+#include "packed_format.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ferrix {
+
+// A packed file up to this size is read whole and, when its original is no
+// larger either, unpacked in one call; bigger ones are streamed in chunks so
+// that memory stays bounded whatever the diskette holds.
+inline constexpr size_t WHOLE_LIMIT = 64u << 20;
+
+// What one thread keeps for all the files it prepares: the decompression
+// context and the input buffer, grown as needed and never shrunk. What a
+// Prepared points into stays valid until the next prepare with it.
+class Workspace {
+public:
+    zel::packed::Decoder decoder;
+    // At least n bytes, not zero-filled (always read into first); the first
+    // `keep` bytes survive a growth.
+    uint8_t* input(size_t n, size_t keep = 0);
+    // The bytes its buffers hold; trim gives them back past `limit`.
+    size_t held() const;
+    void trim(size_t limit);
+
+private:
+    std::unique_ptr<uint8_t[]> in_;
+    size_t capacity_ = 0;
+};
+
+struct Prepared {
+    APIRET sourceError = NO_ERROR;  // opening the source or reading its magic
+    bool packed = false;
+    // A packed file read whole: bodyError (reading the rest, or unpacking)
+    // or the unpacked bytes.
+    APIRET bodyError = NO_ERROR;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    // A big packed file: still open, its first `have` bytes in the
+    // workspace; finish (or close) streams and closes it.
+    HFILE stream = 0;
+    bool streaming = false;
+    size_t have = 0;
+    Workspace* ws = nullptr;
+};
+
+// source is a ZEL path; listedSize its size as the listing gave it (the file
+// is read to its end whatever it is now).
+Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws);
+// checkFolder: look whether a folder holds the target's name (never
+// replaced: ERROR_ACCESS_DENIED); the caller may skip it when the target
+// folder's listing showed the name free.
+APIRET finish(const std::string& source, const std::string& target, bool checkFolder, Prepared& p);
+// A prepared file that will not be finished.
+void discard(Prepared& p);
+
+}  // namespace ferrix
+
+#endif
