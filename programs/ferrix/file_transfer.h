@@ -30,7 +30,7 @@ namespace ferrix {
 // A packed file up to this size is read whole and, when its original is no
 // larger either, unpacked in one call; bigger ones are streamed in chunks so
 // that memory stays bounded whatever the diskette holds.
-inline constexpr size_t WHOLE_LIMIT = 64u << 20;
+inline constexpr size_t WHOLE_LIMIT = 4u << 20;
 
 // What one thread keeps for all the files it prepares: the decompression
 // context and the input buffer, grown as needed and never shrunk. What a

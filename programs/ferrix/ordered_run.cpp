@@ -14,18 +14,26 @@ namespace {
 // stack of its own minimum anyway.
 constexpr unsigned WORKER_STACK = 64 * 1024;
 
-// Each worker prepares up to RING files ahead, one workspace each, and holds
-// no more than HOLD_LIMIT bytes of them (but always one file, however big).
-// A wake-up between threads costs far more here than preparing a small
-// file, so a worker that had to stop is woken only once half its ring is
-// free again, and the writer only when it waits for the very file.
+// Each worker prepares up to RING files ahead, one workspace each; together
+// the workers hold no more than HOLD_LIMIT bytes of prepared files (and
+// always at least one file while nothing is held). A file listed larger than
+// READER_LIMIT is left to the writer, which prepares it when it comes to it:
+// so the memory of a run is about that of the largest file plus
+// HOLD_LIMIT, as low as a run on one thread would need, while the many small
+// files, where a run spends its time per file, are read ahead. A wake-up
+// between threads costs far more here than preparing a small file, so a
+// worker that had to stop is woken only once half its ring (and half the
+// bound) is free again, and the writer only when it waits for the very file.
 constexpr size_t RING = 4;
-constexpr size_t HOLD_LIMIT = 64u << 20;
-// A workspace that grew past this for a big file gives its buffers back.
-constexpr size_t KEEP_LIMIT = 4u << 20;
+constexpr size_t HOLD_LIMIT = 1u << 20;
+constexpr ULONG READER_LIMIT = 64u << 10;
+// A workspace that grew past this for a big file gives its buffers back as
+// soon as the file is written.
+constexpr size_t KEEP_LIMIT = 128u << 10;
 
 struct Slot {
-    bool ready = false;     // prepared by a worker
+    bool ready = false;     // prepared by a worker, or left to the writer
+    bool byWriter = false;  // left to the writer: too big to read ahead
     bool finished = false;  // the writer is done with it
     unsigned worker = 0;
     size_t bytes = 0;  // what its workspace holds
@@ -36,10 +44,10 @@ struct Worker {
     std::condition_variable wake;
     bool sleeping = false;
     size_t unfinished = 0;  // prepared, not yet finished by the writer
-    size_t held = 0;        // bytes of those
 
-    bool mayGoOn() const { return unfinished < RING && (unfinished == 0 || held < HOLD_LIMIT); }
-    bool worthWaking() const { return unfinished <= RING / 2 && (unfinished == 0 || held < HOLD_LIMIT / 2); }
+    // held: the bytes all workers hold.
+    bool mayGoOn(size_t held) const { return unfinished < RING && (held == 0 || held < HOLD_LIMIT); }
+    bool worthWaking(size_t held) const { return unfinished <= RING / 2 && (held == 0 || held < HOLD_LIMIT / 2); }
 };
 
 struct Shared {
@@ -48,6 +56,7 @@ struct Shared {
     std::vector<Slot> slots;
     std::unique_ptr<Worker[]> workers;
     size_t nextFree = 0;   // the next file nobody has taken
+    size_t held = 0;       // bytes of the files the workers prepared and the writer has not finished
     bool stop = false;     // a file failed: prepare nothing more
     unsigned running = 0;  // workers still running
     std::condition_variable writerWake;
@@ -83,13 +92,21 @@ void worker(void* arg) {
         size_t turn = 0;
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
-            if (!w.mayGoOn()) {
+            size_t i = sh.nextFree;
+            if (sh.items[i].size > READER_LIMIT) {
+                ++sh.nextFree;
+                sh.slots[i].byWriter = true;
+                sh.slots[i].ready = true;
+                if (sh.writerWaitsFor == i) sh.writerWake.notify_one();
+                continue;
+            }
+            if (!w.mayGoOn(sh.held)) {
                 w.sleeping = true;
-                w.wake.wait(g, [&] { return sh.stop || w.worthWaking(); });
+                w.wake.wait(g, [&] { return sh.stop || w.worthWaking(sh.held); });
                 w.sleeping = false;
                 continue;
             }
-            size_t i = sh.nextFree++;
+            ++sh.nextFree;
             Workspace& ws = ring[turn++ % RING];
             g.unlock();
             ws.trim(KEEP_LIMIT);
@@ -102,12 +119,13 @@ void worker(void* arg) {
             slot.bytes = bytes;
             slot.ready = true;
             ++w.unfinished;
-            w.held += bytes;
+            sh.held += bytes;
             if (sh.writerWaitsFor == i) sh.writerWake.notify_one();
         }
         // What the writer still uses lies in this ring: wait for it.
         w.sleeping = true;
         w.wake.wait(g, [&] { return sh.stop || w.unfinished == 0; });
+        w.sleeping = false;
     }
     // The last touch of the shared state (the workspaces are already
     // freed): the writer may return once the count is 0.
@@ -148,29 +166,45 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
     if (sh.running == 0) return oneAfterAnother(items, announce);
 
     RunOutcome result{items.size(), NO_ERROR};
+    Workspace own;  // for the files too big to read ahead
     std::unique_lock<std::mutex> g(sh.lock);
     for (size_t i = 0; i < items.size(); ++i) {
+        if (!sh.slots[i].ready && sh.nextFree <= i) {
+            // No worker has come to it yet: the writer takes it itself.
+            sh.nextFree = i + 1;
+            sh.slots[i].byWriter = true;
+            sh.slots[i].ready = true;
+        }
         if (!sh.slots[i].ready) {
             sh.writerWaitsFor = i;
             sh.writerWake.wait(g, [&] { return sh.slots[i].ready; });
             sh.writerWaitsFor = SIZE_MAX;
         }
+        const bool byWriter = sh.slots[i].byWriter;
         Prepared p = sh.slots[i].prepared;
         g.unlock();
+        if (byWriter) p = prepareSafely(items[i], own);
         announce(i);  // outside the lock: the reader of the lines may be slow
         APIRET rc = finish(items[i].source, items[i].target, items[i].targetMayExist, p);
+        // The worker uses this workspace again only after the count below
+        // went down, under the lock.
+        if (p.ws) p.ws->trim(KEEP_LIMIT);
         g.lock();
         Slot& slot = sh.slots[i];
         slot.finished = true;
-        Worker& w = sh.workers[slot.worker];
-        --w.unfinished;
-        w.held -= slot.bytes;
+        if (!byWriter) {
+            --sh.workers[slot.worker].unfinished;
+            sh.held -= slot.bytes;
+        }
         if (rc != NO_ERROR) {
             result = {i, rc};
             sh.stop = true;
             break;
         }
-        if (w.sleeping && (w.worthWaking() || sh.nextFree >= items.size())) w.wake.notify_one();
+        for (unsigned t = 0; t + 1 < threads; ++t) {
+            Worker& w = sh.workers[t];
+            if (w.sleeping && (w.worthWaking(sh.held) || sh.nextFree >= items.size())) w.wake.notify_one();
+        }
     }
     sh.stop = true;  // every worker ends now: nothing is left, or nothing more is wanted
     for (unsigned t = 0; t + 1 < threads; ++t) sh.workers[t].wake.notify_one();
@@ -178,7 +212,7 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
     g.unlock();
     // Big files prepared after the failing one are still open.
     for (size_t j = result.failed + 1; j < items.size(); ++j)
-        if (sh.slots[j].ready) discard(sh.slots[j].prepared);
+        if (sh.slots[j].ready && !sh.slots[j].byWriter) discard(sh.slots[j].prepared);
     return result;
 }
 

@@ -3,8 +3,10 @@
 //
 // Workers take the files in listing order and prepare them (file_transfer.h:
 // the reading of the diskette and the unpacking, the costly part of a packed
-// file); each keeps a few prepared files, within a bound on their bytes,
-// until the calling thread has finished them. The calling thread
+// file); together they keep a few prepared files, within a bound on their
+// bytes, until the calling thread has finished them. A big file is left to
+// the calling thread, which prepares it when it comes to it, so that a run
+// needs little more memory than its largest file. The calling thread
 // takes file after file: it writes the progress line once the file has been
 // prepared (its transfer has begun) and then finishes it. So the lines come
 // in listing order, each before its file is finished, the target folder
