@@ -8,6 +8,12 @@
 // by ZEL_BENCH_REAL_<NAME>. The variables begin with ZEL_ because the system
 // passes its ZEL_ variables on to every program it starts.
 //
+// A program that starts programs of its own (the installer) is measured by
+// its own VmHWM instead, read from /proc every millisecond until it ends:
+// ru_maxrss of a child also counts the children it waited for. Its name is
+// listed, separated by commas, in ZEL_BENCH_POLL. (The last millisecond of
+// such a program is not seen; its high-water mark is reached long before.)
+//
 // It ends as the program ended, so the installer sees the exit codes it
 // would see. A wrapper costs a fork and a wait per run: bench/install takes
 // its memory figures from a run of their own, never from the timed ones.
@@ -54,12 +60,32 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    long kilobytes = 0;
+    const char* poll = std::getenv("ZEL_BENCH_POLL");
+    if (poll && ("," + std::string(poll) + ",").find("," + name + ",") != std::string::npos) {
+        const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+        for (;;) {
+            if (FILE* f = std::fopen(statusFile.c_str(), "r")) {
+                char line[256];
+                long hwm = 0;
+                while (std::fgets(line, sizeof line, f))
+                    if (std::sscanf(line, "VmHWM: %ld", &hwm) == 1) break;
+                std::fclose(f);
+                if (hwm > kilobytes) kilobytes = hwm;
+            }
+            pid_t done = ::waitpid(child, &status, WNOHANG);
+            if (done == child || (done < 0 && errno != EINTR)) break;
+            ::usleep(1000);
+        }
+    } else {
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        rusage use{};
+        ::getrusage(RUSAGE_CHILDREN, &use);
+        kilobytes = use.ru_maxrss;
     }
-    rusage use{};
-    ::getrusage(RUSAGE_CHILDREN, &use);
     if (const char* log = std::getenv("ZEL_BENCH_PEAK_LOG")) {
-        std::string line = name + " " + std::to_string(use.ru_maxrss) + "\n";
+        std::string line = name + " " + std::to_string(kilobytes) + "\n";
         int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ssize_t ignored = ::write(fd, line.data(), line.size());

@@ -215,7 +215,7 @@ bench_variant() {
   cp "$PEAK" "$peakset/DISK1/CASTOR32.EXE"
   cp "$PEAK" "$peakset/DISK1/FERRIX.EXE"
   write_script "$peakset" "$ndisks" >"$WORK/script-peak"
-  ZEL_BENCH_PEAK_LOG=$WORK/peak.log ZEL_BENCH_REAL_CASTOR32=$WORK/real/castor32 \
+  ZEL_BENCH_PEAK_LOG=$WORK/peak.log ZEL_BENCH_POLL=CASTOR32 ZEL_BENCH_REAL_CASTOR32=$WORK/real/castor32 \
     ZEL_BENCH_REAL_FERRIX=$WORK/real/ferrix install_once "$peakset" "$ndisks" "$WORK/script-peak" "$WORK/transcript"
   local castor_kb ferrix_kb ferrix_runs
   castor_kb=$(awk '$1 == "CASTOR32" && $2 > m { m = $2 } END { print m + 0 }' "$WORK/peak.log")
