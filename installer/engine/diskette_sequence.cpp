@@ -5,6 +5,7 @@
 #include <zel/win.h>
 
 #include "dialogs/format_message_text.h"
+#include "dialogs/report_error_dialog.h"
 #include "dialogs/transfer_status.h"
 #include "resources/strings.h"
 #include "resources/tk32dlg.h"
@@ -60,8 +61,9 @@ USHORT ParseDisketteCount(const CHAR* bytes, ULONG length, BOOL fifteenSectors) 
     BOOL have = fifteenSectors ? haveFirst : haveSecond;
     long count = fifteenSectors ? first : second;
     // The installation needs at least one diskette: a missing field, one
-    // without a number or one below 1 means a set of one.
-    if (!have || count < 1) return 1;
+    // without a number or one below 1 is no count at all (a set of one
+    // would install only what is on diskette 1 and call it a success).
+    if (!have || count < 1) return 0;
     if (count > 0xFFFF) return 0xFFFF;
     return static_cast<USHORT>(count);
 }
@@ -82,7 +84,8 @@ ULONG CompareVolumeLabel(PCSZ expected, CHAR drive) {
     return result;
 }
 
-USHORT ReadDisketteCount(void) {
+APIRET ReadDisketteCount(USHORT* count) {
+    *count = 0;
     InstallState& s = installState;
     // The geometry the drive recommends, not that of the diskette in it.
     // Without it (no diskette drive, say) the second field applies.
@@ -111,13 +114,52 @@ USHORT ReadDisketteCount(void) {
     CHAR bytes[diskNumBytes];
     ULONG got = 0;
     HFILE file = 0;
-    if (DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
-                OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY, nullptr) == NO_ERROR) {
-        if (DosRead(file, bytes, sizeof bytes, &got) != NO_ERROR) got = 0;
-        DosClose(file);
-    }
-    return ParseDisketteCount(bytes, got, fifteenSectors);
+    APIRET rc = DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY, nullptr);
+    if (rc != NO_ERROR) return rc;
+    rc = DosRead(file, bytes, sizeof bytes, &got);
+    DosClose(file);
+    if (rc != NO_ERROR) return rc;
+    *count = ParseDisketteCount(bytes, got, fifteenSectors);
+    return *count == 0 ? ERROR_INVALID_DATA_NUMBER : NO_ERROR;
 }
+
+namespace {
+
+// Alarm and prompt (message box 630) until the drive holds the diskette
+// with this label.
+void WaitForDiskette(PCSZ label, CHAR letter) {
+    InstallState& s = installState;
+    while (CompareVolumeLabel(label, letter) != 0) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        WinMessageBox(HWND_DESKTOP, s.frameWindow, s.messageText, s.captionText, MSGBOX_DISKETTE,
+                      MBSTYLE_DISKETTE);
+    }
+}
+
+// The set's count from diskette 1. A DISK.NUM that cannot be opened or read,
+// or holds no count, is reported in the error report dialog with the
+// system's reason, for the first selected group: Yes asks for diskette 1
+// again (the user may have put in another one) and reads the count again.
+// Returns 0, or the error the user gave up on.
+APIRET ReadCountOfTheSet(PCSZ label, CHAR letter, USHORT* count) {
+    InstallState& s = installState;
+    ULONG first = 0;
+    while (first + 1 < GROUP_COUNT && !s.groups[first].selected) ++first;
+    for (;;) {
+        APIRET rc = ReadDisketteCount(count);
+        if (rc == NO_ERROR) return rc;
+        // No status dialog is open: the report has no owner.
+        s.statusDialog = NULLHANDLE;
+        CHAR sentence[TEXT_SIZE];
+        WinLoadString(s.anchorBlock, NULLHANDLE, IDS_TRANSFER_ERROR, TEXT_SIZE, sentence);
+        ReportError(sentence, static_cast<USHORT>(first), static_cast<USHORT>(rc));
+        if (s.retryAnswer != 1) return rc;
+        WaitForDiskette(label, letter);
+    }
+}
+
+}  // namespace
 
 void RunDisketteSequence(void) {
     InstallState& s = installState;
@@ -141,13 +183,17 @@ void RunDisketteSequence(void) {
         WinLoadString(s.anchorBlock, NULLHANDLE, IDS_CAPTION, TEXT_SIZE, s.captionText);
 
         FormatMessageText(label, DISKETTE_LABEL_PREFIX "%d", n, 0, nullptr, nullptr);
-        while (CompareVolumeLabel(label, letter[0]) != 0) {
-            WinAlarm(HWND_DESKTOP, WA_WARNING);
-            WinMessageBox(HWND_DESKTOP, s.frameWindow, s.messageText, s.captionText, MSGBOX_DISKETTE,
-                          MBSTYLE_DISKETTE);
-        }
+        WaitForDiskette(label, letter[0]);
         if (n == 1) {
-            setCount = ReadDisketteCount();
+            APIRET rc = ReadCountOfTheSet(label, letter[0], &setCount);
+            if (rc != NO_ERROR) {
+                // Without the set's size nothing is installed: every selected
+                // group fails with the reason, and no pass runs.
+                for (ULONG g = 0; g < GROUP_COUNT; ++g)
+                    if (s.groups[g].selected && !s.groups[g].failed) s.groups[g].failed = static_cast<USHORT>(rc);
+                s.installCancelled = 1;
+                break;
+            }
             s.diskCount = static_cast<USHORT>(s.diskCount + setCount - 1);
         }
         if (WinDlgBox(HWND_DESKTOP, NULLHANDLE, TRANSFILESWNDPROC, NULLHANDLE, DLG_TRANSFILES, nullptr) ==

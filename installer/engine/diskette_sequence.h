@@ -21,13 +21,18 @@ void RunDisketteSequence(void);
 // the query, so an empty drive is just the wrong diskette.
 ULONG CompareVolumeLabel(PCSZ expected, CHAR drive);
 
+// The system's error number for data that is not valid.
+#define ERROR_INVALID_DATA_NUMBER 13
+
 // The number of diskettes of the set, from sourceDrive "\DISK.NUM" and the
-// source drive's recommended geometry. Always at least 1.
-USHORT ReadDisketteCount(void);
+// source drive's recommended geometry, into *count (at least 1). Returns 0,
+// the error of opening or reading the file, or ERROR_INVALID_DATA_NUMBER
+// when the field that applies holds no count (*count is then 0).
+APIRET ReadDisketteCount(USHORT* count);
 
 // The count held by the first `length` bytes of a DISK.NUM: the first field
 // for a drive with 15 sectors per track, the second for any other. A field
-// that holds no number or one below 1, or that is missing, gives 1.
+// that holds no number or one below 1, or that is missing, gives 0.
 USHORT ParseDisketteCount(const CHAR* bytes, ULONG length, BOOL fifteenSectors);
 
 #endif

@@ -72,8 +72,10 @@ USHORT NormalizeDefinitionLine(PCSZ text, ULONG size, ULONG at, PCHAR line,
 // 0 when there is none; otherwise DEFINITION_FOUND with value
 // (CONFIG_VALUE_SIZE characters) holding the value of the last definition,
 // upper case and normalized, or DEFINITION_TOO_LONG (value empty) when that
-// line does not fit the working storage.
-USHORT FindDefinition(PCSZ name, PCHAR value, USHORT form);
+// line does not fit the working storage. The value is terminated; a value
+// may hold zero bytes of its own, so its length is given in *length (if
+// given).
+USHORT FindDefinition(PCSZ name, PCHAR value, USHORT form, ULONG* length = nullptr);
 
 // Appends a definition line for name with value at the end of the file, or,
 // when the file's last byte is the end-of-file mark, in front of the mark.
@@ -86,9 +88,13 @@ USHORT AppendDefinition(PCSZ name, PCSZ value, USHORT form);
 // Replaces the value of the last definition of name with value. The text
 // before the value and everything after it keep their bytes as they are on
 // disk. Returns 0, 194 (no text, no definition, or the file would grow
-// beyond 65536 bytes), 1 (the file cannot be opened, read or written), or
+// beyond 65536 bytes), 1 (the file cannot be opened, read or written),
+// ERROR_BUFFER_OVERFLOW (the value, or the whole line "SET NAME=VALUE" or
+// "NAME=VALUE", would not fit the working storage; nothing is written), or
 // the result of cutting the file to its new size.
 USHORT ReplaceDefinitionValue(PCSZ name, PCSZ value, USHORT form);
+// The same for a value of `length` bytes, which may hold zero bytes.
+USHORT ReplaceDefinitionValue(PCSZ name, PCSZ value, USHORT form, ULONG length);
 
 // Applies one row: merges or replaces contribution into the variable's
 // value, or appends a definition when there is none. Returns 0 or an error

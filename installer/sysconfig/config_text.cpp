@@ -186,8 +186,9 @@ BOOL LocateLastDefinition(PCSZ text, ULONG size, PCSZ upperName, USHORT form, De
     return found;
 }
 
-USHORT FindDefinition(PCSZ name, PCHAR value, USHORT form) {
+USHORT FindDefinition(PCSZ name, PCHAR value, USHORT form, ULONG* valueLength) {
     value[0] = 0;
+    if (valueLength) *valueLength = 0;
     CHAR upperName[PATH_SIZE];
     if (!UpperName(name, upperName, sizeof upperName)) return 0;
     ULONG size = ReadConfigText(configText);
@@ -202,5 +203,6 @@ USHORT FindDefinition(PCSZ name, PCHAR value, USHORT form) {
     HasDefinitionPrefix(normalizedLine, length, upperName, form, &prefix);
     // The value is part of a normalized line, so it fits CONFIG_VALUE_SIZE.
     memcpy(value, normalizedLine + prefix, length - prefix + 1);
+    if (valueLength) *valueLength = length - prefix;
     return DEFINITION_FOUND;
 }

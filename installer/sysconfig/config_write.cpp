@@ -94,10 +94,18 @@ USHORT AppendDefinition(PCSZ name, PCSZ value, USHORT form) {
 }
 
 USHORT ReplaceDefinitionValue(PCSZ name, PCSZ value, USHORT form) {
+    return ReplaceDefinitionValue(name, value, form, strlen(value));
+}
+
+USHORT ReplaceDefinitionValue(PCSZ name, PCSZ value, USHORT form, ULONG valueLength) {
     CHAR upperName[PATH_SIZE];
     if (!UpperName(name, upperName, sizeof upperName)) return ERROR_ITERATED_DATA_EXCEEDS_64k;
-    ULONG valueLength = strlen(value);
     if (valueLength >= CONFIG_VALUE_SIZE) return ERROR_BUFFER_OVERFLOW;
+    // The line as the search will read it back ("SET NAME=" or "NAME=" and
+    // the value) must fit the line storage too, or the next run of the same
+    // installation could not read what this one wrote.
+    ULONG prefixLength = (form == FORM_SET ? 4 : 0) + strlen(upperName) + 1;
+    if (prefixLength + valueLength >= CONFIG_LINE_SIZE) return ERROR_BUFFER_OVERFLOW;
 
     ULONG size = ReadConfigText(configText);
     if (size == 0 || valueLength + size > CONFIG_FILE_LIMIT) return ERROR_ITERATED_DATA_EXCEEDS_64k;

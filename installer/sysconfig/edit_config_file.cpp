@@ -97,12 +97,65 @@ void ApplyEnvironmentRows(const EnvironmentRow* rows, const USHORT* counts) {
     }
 }
 
-void EditConfigFile(void) {
+APIRET CheckPlainFile(PCSZ path, BOOL* exists) {
+    *exists = FALSE;
+    FILESTATUS3 status;
+    APIRET rc = DosQueryPathInfo(path, FIL_STANDARD, &status, sizeof status);
+    if (rc == ERROR_FILE_NOT_FOUND) return NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    *exists = TRUE;
+    if (status.attrFile & FILE_DIRECTORY) return ERROR_ACCESS_DENIED;
+    // A search lists plain files only: a name that the path query sees but
+    // a search does not (a pipe, a device) is no file to copy or edit, and
+    // opening one could wait for a writer that never comes.
+    HDIR search = HDIR_CREATE;
+    FILEFINDBUF3 found;
+    ULONG count = 1;
+    rc = DosFindFirst(path, &search, FILE_NORMAL | FILE_HIDDEN | FILE_SYSTEM, &found, sizeof found, &count,
+                      FIL_STANDARD);
+    if (rc != NO_ERROR) return ERROR_ACCESS_DENIED;
+    DosFindClose(search);
+    return NO_ERROR;
+}
+
+APIRET BackUpConfigFile(void) {
     strcpy(installState.workerText, installState.bootDrive);
     strcat(installState.workerText, "\\CONFIG.SYS");
     strcpy(installState.workerText2, installState.bootDrive);
     strcat(installState.workerText2, "\\CONFIG.ORI");
-    DosCopy(installState.workerText, installState.workerText2, DCPY_EXISTING);
+    BOOL exists = FALSE;
+    APIRET rc = CheckPlainFile(installState.workerText, &exists);
+    // No file, no state to keep: the editor creates it empty.
+    if (rc != NO_ERROR || !exists) return rc;
+    rc = CheckPlainFile(installState.workerText2, &exists);
+    if (rc != NO_ERROR) return rc;
+    return DosCopy(installState.workerText, installState.workerText2, DCPY_EXISTING);
+}
+
+void EditConfigFile(void) {
+    // No edit without a backup of the file as it was: a failed backup is
+    // reported for the first group that would be edited, and retried while
+    // the user says so; given up, no group is edited and each keeps the
+    // backup's error.
+    installState.retryAnswer = 1;
+    APIRET rc = NO_ERROR;
+    for (;;) {
+        rc = BackUpConfigFile();
+        if (rc == NO_ERROR) break;
+        ULONG first = GROUP_COUNT;
+        for (ULONG g = GROUP_COUNT; g-- > 0;)
+            if (installState.groups[g].selected == 1 && installState.groups[g].failed == 0) first = g;
+        if (first == GROUP_COUNT) return;  // nothing would be edited anyway
+        SendReportError(IDS_CONFIG_UPDATE_ERROR, static_cast<USHORT>(first), static_cast<USHORT>(rc));
+        if (installState.retryAnswer != 1) break;
+    }
+    if (rc != NO_ERROR) {
+        for (ULONG g = 0; g < GROUP_COUNT; ++g) {
+            ComponentGroup& group = installState.groups[g];
+            if (group.selected == 1 && group.failed == 0) group.failed = static_cast<USHORT>(rc);
+        }
+        return;
+    }
 
     ApplyEnvironmentRows(environmentRows, environmentRowCounts);
 }

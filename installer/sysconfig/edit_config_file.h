@@ -7,11 +7,17 @@
 #include "sysconfig/environment_rows.h"
 
 // Copies bootDrive "\CONFIG.SYS" to "\CONFIG.ORI" (replacing an older
-// backup; a failed copy does not stop the editing), then applies the
-// environment table for every selected group that has not failed. Runs on
-// the worker thread while the transfer status dialog is open: a failing row
-// is reported to it (UM_REPORTERROR) and retried while the user says so.
+// backup), then applies the environment table for every selected group that
+// has not failed. Runs on the worker thread while the transfer status dialog
+// is open: a failing backup or row is reported to it (UM_REPORTERROR) and
+// retried while the user says so. Without a backup nothing is edited: the
+// selected groups that had not failed then fail with the backup's error.
 void EditConfigFile(void);
+
+// The backup alone: 0 when it was made or there is no CONFIG.SYS to keep;
+// ERROR_ACCESS_DENIED when CONFIG.SYS or an existing CONFIG.ORI is not a
+// plain file (a folder, a pipe), else the copy's error.
+APIRET BackUpConfigFile(void);
 
 // Applies a table laid out like environmentRows (row numbers and per-group
 // counts alike) for the selected groups: EditConfigFile without the backup.

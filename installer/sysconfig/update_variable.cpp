@@ -1,6 +1,8 @@
 // Applying one environment row to the configuration file.
 #include <string.h>
 
+#include <string_view>
+
 #include "sysconfig/config_file.h"
 
 namespace {
@@ -11,7 +13,10 @@ CHAR currentValue[CONFIG_VALUE_SIZE];
 }  // namespace
 
 USHORT UpdateVariable(PCSZ name, PCSZ contribution, USHORT form, USHORT mode) {
-    USHORT found = FindDefinition(name, currentValue, form);
+    // The value is handled by its length: a zero byte in it is the user's
+    // and is written back with the rest.
+    ULONG length = 0;
+    USHORT found = FindDefinition(name, currentValue, form, &length);
     if (mode == MODE_REPLACE) {
         if (found) return ReplaceDefinitionValue(name, contribution, form);
         return AppendDefinition(name, contribution, form);
@@ -23,14 +28,14 @@ USHORT UpdateVariable(PCSZ name, PCSZ contribution, USHORT form, USHORT mode) {
     if (found == DEFINITION_TOO_LONG) return ERROR_BUFFER_OVERFLOW;
     // Both are upper case: the file text is read upper-cased, and
     // contributions are built from upper-case parts.
-    if (strstr(currentValue, contribution)) return 0;
+    if (std::string_view(currentValue, length).find(contribution) != std::string_view::npos) return 0;
     // An existing TMP is the user's choice and stays as it is.
     if (strcmp(name, "TMP") == 0) return 0;
 
-    ULONG length = strlen(currentValue);
     BOOL separator = length > 0 && currentValue[length - 1] != ';';
-    if (length + (separator ? 1 : 0) + strlen(contribution) >= CONFIG_VALUE_SIZE) return ERROR_BUFFER_OVERFLOW;
-    if (separator) strcat(currentValue, ";");
-    strcat(currentValue, contribution);
-    return ReplaceDefinitionValue(name, currentValue, form);
+    ULONG contributionLength = strlen(contribution);
+    if (length + (separator ? 1 : 0) + contributionLength >= CONFIG_VALUE_SIZE) return ERROR_BUFFER_OVERFLOW;
+    if (separator) currentValue[length++] = ';';
+    memcpy(currentValue + length, contribution, contributionLength + 1);
+    return ReplaceDefinitionValue(name, currentValue, form, length + contributionLength);
 }

@@ -33,6 +33,7 @@ protected:
         fs::copy_file(CASTOR32_BIN, disk / "CASTOR32.EXE");
         fs::copy_file(FERRIX_BIN, disk / "FERRIX.EXE");
         fs::copy_file(HELP_LIBRARY, disk / "INSTALL.HLP");
+        spit(disk / "DISK.NUM", "1 1 ");  // a set of one
         ASSERT_EQ(zel({"label", disk.string(), "ZEL TLKT 1"}).code, 0);
         ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
     }

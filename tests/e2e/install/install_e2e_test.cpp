@@ -162,7 +162,7 @@ TEST_F(Install, ALowerCaseLabelIsTheRightDiskette) {
 }
 
 TEST_F(Install, ASetOfOneDisketteAsksForNothing) {
-    for (const char* diskNum : std::vector<const char*>{"1 1 ", nullptr}) {
+    for (const char* diskNum : std::vector<const char*>{"1 1 ", "1 1"}) {
         SCOPED_TRACE(diskNum ? diskNum : "no DISK.NUM");
         fs::remove_all(machine);
         MakeMachine();

@@ -24,12 +24,12 @@ const CountCase countCases[] = {
     {"1 1 \r\n", 1, 1},
     {"  7\t 9\r\n", 7, 9},           // leading white space skipped
     {"+4 +5 ", 4, 5},
-    {"3x4 ", 3, 1},                  // the second field is no number
-    {"5", 5, 1},                     // no second field
-    {"", 1, 1},                      // empty file
-    {"abc def ", 1, 1},              // no number
-    {"0 0 ", 1, 1},                  // below 1
-    {"-2 3 ", 1, 3},
+    {"3x4 ", 3, 0},                  // the second field is no number: no count
+    {"5", 5, 0},                     // no second field
+    {"", 0, 0},                      // empty file
+    {"abc def ", 0, 0},              // no number
+    {"0 0 ", 0, 0},                  // below 1
+    {"-2 3 ", 0, 3},
     {"           2 3456 ", 2, 345},  // only 16 bytes are read: the field ends there
     {"99999999 99999999 ", 0xFFFF, 0xFFFF},
 };
@@ -46,11 +46,19 @@ struct GeometryCase {
     int size;  // 525: 15 sectors per track; 35: 18
     const char* contents;  // nullptr: no DISK.NUM
     USHORT count;
+    APIRET rc;
 };
 
+// A count that cannot be read is an error with the system's reason, never
+// a set of one.
 TEST(DisketteCountTest, TheDrivesRecommendedGeometryChoosesTheField) {
     const GeometryCase cases[] = {
-        {525, "2 3 ", 2}, {35, "2 3 ", 3}, {35, nullptr, 1}, {525, nullptr, 1}, {35, "0 ", 1},
+        {525, "2 3 ", 2, NO_ERROR},
+        {35, "2 3 ", 3, NO_ERROR},
+        {35, nullptr, 0, ERROR_OPEN_FAILED},
+        {525, nullptr, 0, ERROR_OPEN_FAILED},
+        {35, "0 ", 0, ERROR_INVALID_DATA_NUMBER},
+        {525, "x", 0, ERROR_INVALID_DATA_NUMBER},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.size);
@@ -60,7 +68,9 @@ TEST(DisketteCountTest, TheDrivesRecommendedGeometryChoosesTheField) {
         if (c.contents) machine.write('A', "DISK.NUM", c.contents);
         ResetInstallState();
         strcpy(installState.sourceDrive, "A:");
-        EXPECT_EQ(ReadDisketteCount(), c.count);
+        USHORT count = 99;
+        EXPECT_EQ(ReadDisketteCount(&count), c.rc);
+        EXPECT_EQ(count, c.count);
     }
 }
 
@@ -69,7 +79,9 @@ TEST(DisketteCountTest, AFixedSourceDriveUsesTheSecondField) {
     machine.write('D', "DISK.NUM", "2 3 ");
     ResetInstallState();
     strcpy(installState.sourceDrive, "D:");
-    EXPECT_EQ(ReadDisketteCount(), 3);
+    USHORT count = 0;
+    EXPECT_EQ(ReadDisketteCount(&count), NO_ERROR);
+    EXPECT_EQ(count, 3);
 }
 
 TEST(VolumeLabelTest, ComparesWithoutRegardToCase) {

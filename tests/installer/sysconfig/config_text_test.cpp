@@ -136,6 +136,41 @@ TEST_F(ConfigFileTest, MergedValueTooLongForTheStorageFailsAndKeepsTheFile) {
     EXPECT_EQ(Config(), before);
 }
 
+// The whole definition line, not just its value, must fit the storage the
+// search reads it into: a line one character too long would be refused as
+// too long by the next run of the same installation.
+TEST_F(ConfigFileTest, MergedLineMustFitTheLineStorageWithItsPrefix) {
+    struct LineCase {
+        const char* name;
+        USHORT form;
+        std::string prefix;
+    };
+    const std::string contribution = "D:\\ZOROZA20\\DLL;";
+    for (const LineCase& c : {LineCase{"LIBPATH", FORM_LIBPATH, "LIBPATH="}, LineCase{"PATH", FORM_SET, "SET PATH="}}) {
+        for (size_t extra : {size_t(0), size_t(1)}) {
+            SCOPED_TRACE(c.prefix + " +" + std::to_string(extra));
+            // Old value, ";" of its own, contribution: the line is 1023 + extra.
+            size_t old = CONFIG_LINE_SIZE - 1 + extra - c.prefix.size() - contribution.size();
+            std::string before = c.prefix + std::string(old - 1, 'X') + ";\r\nREM\r\n";
+            WriteConfig(before);
+            USHORT rc = UpdateVariable(c.name, contribution.c_str(), c.form, MODE_MERGE);
+            char value[CONFIG_VALUE_SIZE];
+            if (extra == 0) {
+                EXPECT_EQ(rc, 0);
+                EXPECT_EQ(FindDefinition(c.name, value, c.form), DEFINITION_FOUND);
+                EXPECT_EQ(UpdateVariable(c.name, contribution.c_str(), c.form, MODE_MERGE), 0);
+            } else {
+                EXPECT_EQ(rc, ERROR_BUFFER_OVERFLOW);
+                EXPECT_EQ(Config(), before);
+                EXPECT_EQ(UpdateVariable(c.name, (std::string(old + contribution.size(), 'N')).c_str(), c.form,
+                                         MODE_REPLACE),
+                          ERROR_BUFFER_OVERFLOW);
+                EXPECT_EQ(Config(), before);
+            }
+        }
+    }
+}
+
 TEST_F(ConfigFileTest, AppendedLineIsLimitedTo259Characters) {
     WriteConfig("REM\r\n");
     // "SET " + "X" + "=" + value + CR LF

@@ -2,6 +2,7 @@
 // selection and drives, and the exact bytes after; then the runs that need
 // the user's answer to an error report.
 #include <string.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -146,6 +147,8 @@ const EditCase editCases[] = {
      "REM A\nLIBPATH=C:\\L;D:\\ZOROZA20\\DLL;\nREM B\nSET TMP=D:\\\r\nSET HELP=D:\\ZOROZA20\\ZELHELP;\r\n"},
     {"LoneCrLineEnds", "REM A\rSET PATH=C:\\X\rREM Y\r", {{0, 0, 'D'}},
      "REM A\rSET PATH=C:\\X;D:\\ZOROZA20\\ZELBIN;\rREM Y\r" + ToolsLines('D', "PATH")},
+    {"ZeroByteInAValueIsKept", "SET PATH=c:\\a" + std::string(1, '\0') + "b\r\nREM\r\n", {{0, 0, 'D'}},
+     "SET PATH=C:\\A" + std::string(1, '\0') + "B;D:\\ZOROZA20\\ZELBIN;\r\nREM\r\n" + ToolsLines('D', "PATH")},
     {"AGroupWhoseTransferFailedGetsNothing", "", {{'D', 0, 'E'}}, ToolsLines('E'), {3, 0, 0}},
     {"EveryGroupOnItsOwnDrive", realisticBefore, {{'D', 'E', 'F'}}, realisticAfter},
 };
@@ -322,6 +325,85 @@ TEST_F(EditConfigFileRunTest, RefusedRowIsRefusedWhateverTheAnswer) {
     EXPECT_EQ(installState.installCancelled, 1u);
     EXPECT_EQ(installState.groups[0].failed, 0);
     EXPECT_EQ(ReadHostFile('C', "CONFIG.SYS"), "LIBPATH=D:\\ZOROZA20\\DLL;\r\nSET TMP=D:\\\r\n");
+}
+
+// No edit without a backup: when the state before cannot be kept, the
+// failure is reported (with the system's reason) and CONFIG.SYS is left as
+// it is; a CONFIG.SYS that is not a plain file is refused before any copy
+// (a pipe would never be read to its end).
+TEST_F(EditConfigFileRunTest, ABackupThatCannotBeMadeLeavesTheFileUntouched) {
+    struct BackupCase {
+        const char* name;
+        std::function<void()> arrange;
+        bool configIsFile;
+    };
+    const std::string before = "SET PATH=C:\\ZEL\r\n";
+    const BackupCase cases[] = {
+        {"ReadOnlyBackup",
+         [&] {
+             WriteHostFile('C', "CONFIG.ORI", "OLD");
+             SetReadOnly('C', "CONFIG.ORI", true);
+         },
+         true},
+        {"BackupIsAFolder", [] { MakeHostDir('C', "CONFIG.ORI"); }, true},
+        {"ConfigIsAFolder",
+         [] {
+             RemoveHostFile('C', "CONFIG.SYS");
+             MakeHostDir('C', "CONFIG.SYS");
+         },
+         false},
+        {"ConfigIsAPipe",
+         [] {
+             RemoveHostFile('C', "CONFIG.SYS");
+             ASSERT_EQ(mkfifo(HostPath('C', "CONFIG.SYS").c_str(), 0644), 0);
+         },
+         false},
+    };
+    for (const BackupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteHostFile('C', "CONFIG.SYS", before);
+        c.arrange();
+        PrepareState(Selection{{0, 'D', 'E'}});
+        sink.reports.clear();
+        sink.answer = [](const Report&) { return false; };
+        sink.Attach();
+
+        EditConfigFile();
+
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].text, "An error occurred while updating the CONFIG.SYS for ");
+        EXPECT_EQ(sink.reports[0].group, 1);
+        EXPECT_EQ(sink.reports[0].error, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(installState.groups[1].failed, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(installState.groups[2].failed, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(installState.installCancelled, 1u);
+        if (c.configIsFile) {
+            EXPECT_EQ(ReadHostFile('C', "CONFIG.SYS"), before);
+        }
+    }
+}
+
+TEST_F(EditConfigFileRunTest, ABackupRetriedAfterTheCauseIsGoneGoesOn) {
+    WriteHostFile('C', "CONFIG.SYS", "REM\r\n");
+    WriteHostFile('C', "CONFIG.ORI", "OLD");
+    SetReadOnly('C', "CONFIG.ORI", true);
+    PrepareState(Selection{{'D', 0, 0}});
+    sink.answer = [](const Report&) {
+        SetReadOnly('C', "CONFIG.ORI", false);
+        return true;
+    };
+    sink.Attach();
+
+    EditConfigFile();
+
+    EXPECT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(installState.groups[0].failed, 0);
+    EXPECT_EQ(installState.installCancelled, 0u);
+    EXPECT_EQ(ReadHostFile('C', "CONFIG.ORI"), "REM\r\n");
+    EXPECT_EQ(ReadHostFile('C', "CONFIG.SYS"),
+              "REM\r\nLIBPATH=D:\\ZOROZA20\\DLL;\r\nSET TMP=D:\\\r\nSET HELP=D:\\ZOROZA20\\ZELHELP;\r\n");
 }
 
 }  // namespace
