@@ -379,4 +379,45 @@ TEST_F(Install, QuittingDuringATransferKillsTheUtility) {
     }
 }
 
+// A DISK.NUM that holds no count: the installation reports it with the
+// system's reason and installs nothing; Yes reads it again once the right
+// diskette 1 is in the drive.
+TEST_F(Install, ADamagedDiskNumIsReportedNoFailsEveryGroupYesReadsItAgain) {
+    const std::string report =
+        "expect text dialog 103 290 \"An error occurred while transferring files for Sample Programs:\\r\\n"
+        "SYS0013: The data is not valid.\\r\\n\"\n";
+    struct Case {
+        const char* name;
+        std::string answer;  // what the script does in the report
+        const char* result;  // the first group's result line
+    } cases[] = {
+        {"No", "click dialog 103 320\n", "- Install failed on drive C"},
+        {"Yes after the right diskette", "insert A: \"" + (set / "DISK1").string() + "\"\nkey Enter\n",
+         "- Install successful on drive C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(machine);
+        MakeMachine();
+        Diskette(1, {{"DISK.NUM", "x y "}, {"C/SAMPLES/A.C", "bad set"}}, "ZEL TLKT 1", "BAD1");
+        Diskette(1, {{"DISK.NUM", "1 1 "}, {"C/SAMPLES/A.C", "a"}});
+        InsertFirst("BAD1");
+        fs::path script = tmp.path / "disknum.script";
+        spit(script, "wait dialog 101\nkey Enter\nwait frame 1\nclick frame 1 button 0\nmenu 220\n"
+                     "wait dialog 103\n" + report + c.answer +
+                     "wait text frame 1 10 \"" + c.result + "\"\nwait frame 1\nmenu 230\nanswer Yes\n" +
+                     (std::string(c.name) == "No" ? "" : "wait msgbox 620\nanswer OK\n"));
+        Outcome r = Run(script.string());
+        ASSERT_EQ(r.code, 0) << r.err << slurp(transcriptFile);
+        EXPECT_TRUE(Prompts().empty());
+        if (std::string(c.name) == "No") {
+            EXPECT_EQ(Execs(), 0u);
+            EXPECT_EQ(Installed("C/SAMPLES/A.C"), "(missing)");
+        } else {
+            EXPECT_EQ(Installed("C/SAMPLES/A.C"), "a");
+        }
+        fs::remove(transcriptFile);
+    }
+}
+
 }  // namespace
