@@ -10,11 +10,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <thread>
 
 using namespace e2e;
@@ -27,8 +27,11 @@ Outcome zel(std::vector<std::string> args) {
 }
 
 bool isTemp(const std::string& name) {
-    static const std::regex pattern("~FX[0-9]{5}\\.TMP", std::regex::icase);
-    return std::regex_match(name, pattern);
+    // "~FX", five digits, ".TMP", in either case.
+    if (name.size() != 12 || ::strncasecmp(name.c_str(), "~FX", 3) != 0 ||
+        ::strcasecmp(name.c_str() + 8, ".TMP") != 0)
+        return false;
+    return std::all_of(name.begin() + 3, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::vector<std::string> namesIn(const fs::path& dir) {
