@@ -20,6 +20,16 @@
 // other failed call its own error. A target file whose transfer failed is
 // deleted, so no partial file is ever left behind.
 //
+// A packed file is unpacked beside its target into a file named "~FX"
+// followed by the file's place in the listing in five digits and ".TMP"
+// (~FX00012.TMP; no file of the diskette set or of an installation is named
+// so), which takes the target's place once it is complete and its check
+// has passed: the old target is deleted and the temporary file renamed.
+// Killed or quit half-way, a run leaves the old target or none, never a
+// short one, and perhaps a temporary file: a run into a folder first
+// deletes every file of that pattern it finds there. An ordinary file is
+// copied by the system, which writes beside the target and renames too.
+//
 // A few threads read and unpack the files while one writes the target
 // folder in listing order (ordered_run.h), so what the run shows and leaves
 // is that of one file after the other: the lines come in listing order, each
@@ -35,7 +45,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -143,14 +153,38 @@ std::string folded(const std::string& name) {
     return out;
 }
 
-// The names the target folder holds (files and folders, case folded), or
-// false when it cannot be listed: then every target is taken to exist.
-bool namesInTarget(const std::string& target, std::unordered_set<std::string>& names) {
+constexpr size_t TEMP_DIGITS = 5;
+
+// The temporary name of the file at `place` in the listing.
+std::string tempName(size_t place) {
+    std::string digits = std::to_string(place % 100000);
+    return "~FX" + std::string(TEMP_DIGITS - digits.size(), '0') + digits + ".TMP";
+}
+
+bool isTempName(const std::string& name) {
+    std::string f = folded(name);
+    if (f.size() != 3 + TEMP_DIGITS + 4 || f.compare(0, 3, "~FX") != 0 ||
+        f.compare(3 + TEMP_DIGITS, 4, ".TMP") != 0)
+        return false;
+    return std::all_of(f.begin() + 3, f.begin() + 3 + TEMP_DIGITS, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The names the target folder holds (files and folders, case folded, to
+// their spelling there), or false when it cannot be listed: then every
+// target is taken to exist.
+// The temporary files an interrupted run left there go into `stale`.
+bool namesInTarget(const std::string& target, std::unordered_map<std::string, std::string>& names,
+                   std::vector<std::string>& stale) {
     std::vector<Listed> all;
-    APIRET rc = listFolder(target + "*", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED,
-                           all);
+    APIRET rc =
+        listFolder(target + "*", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED, all);
     if (rc != NO_ERROR && rc != ERROR_NO_MORE_FILES) return false;
-    for (const Listed& l : all) names.insert(folded(l.name));
+    for (const Listed& l : all) {
+        if (!(l.attributes & FILE_DIRECTORY) && isTempName(l.name))
+            stale.push_back(l.name);
+        else
+            names.emplace(folded(l.name), l.name);
+    }
     return true;
 }
 
@@ -192,17 +226,25 @@ int ZelMain(int argc, char* argv[]) {
     // run's error, after the others are transferred.
     size_t usable = 0;
     while (usable < files.size() && safeName(files[usable].name)) ++usable;
-    std::unordered_set<std::string> existing;
-    bool known = namesInTarget(target, existing);
+    std::unordered_map<std::string, std::string> existing;
+    std::vector<std::string> stale;
+    bool known = namesInTarget(target, existing, stale);
+    // What an interrupted run left; one that cannot be deleted is left too.
+    for (const std::string& name : stale) DosDelete((target + name).c_str());
     std::vector<ferrix::Item> items;
     items.reserve(usable);
     for (size_t i = 0; i < usable; ++i) {
         const Listed& f = files[i];
-        items.push_back({sourceDir + f.name, target + f.name, f.size, !known || existing.count(folded(f.name)) > 0});
+        // A file replaced keeps its spelling, as it would if written over.
+        auto old = existing.find(folded(f.name));
+        const std::string& name = old != existing.end() ? old->second : f.name;
+        items.push_back(
+            {sourceDir + f.name, target + name, target + tempName(i), f.size, !known || old != existing.end()});
     }
 
-    ferrix::RunOutcome run = ferrix::runInOrder(items, std::min<size_t>(MAX_THREADS, items.size()),
-                                                [&](size_t i) { writeLine(HF_STDOUT, "-" + shownDir + files[i].name); });
+    ferrix::RunOutcome run = ferrix::runInOrder(items, std::min<size_t>(MAX_THREADS, items.size()), [&](size_t i) {
+        writeLine(HF_STDOUT, "-" + shownDir + files[i].name);
+    });
     if (run.rc != NO_ERROR) return fail(run.rc);
     if (usable < files.size()) return fail(ERROR_INVALID_NAME);
     writeLine(HF_STDOUT, " " + std::to_string(items.size()) + " file(s) transferred.");

@@ -162,42 +162,63 @@ Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
     return p;
 }
 
-APIRET finish(const std::string& source, const std::string& target, bool checkFolder, Prepared& p) {
+APIRET finish(const Item& item, Prepared& p) {
     // A folder of that name in the target is never replaced.
-    if (checkFolder) {
+    bool replacing = false, readOnly = false;
+    if (item.targetMayExist) {
         FILESTATUS3 st;
-        if (DosQueryPathInfo(target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR &&
-            (st.attrFile & FILE_DIRECTORY)) {
-            discard(p);
-            return ERROR_ACCESS_DENIED;
+        if (DosQueryPathInfo(item.target.c_str(), FIL_STANDARD, &st, sizeof st) == NO_ERROR) {
+            if (st.attrFile & FILE_DIRECTORY) {
+                discard(p);
+                return ERROR_ACCESS_DENIED;
+            }
+            replacing = true;
+            readOnly = st.attrFile & FILE_READONLY;
         }
     }
     if (p.sourceError != NO_ERROR) return p.sourceError;
 
     APIRET rc = NO_ERROR;
     if (p.packed) {
+        // A read-only target is refused as opening it for writing would be.
+        if (readOnly) {
+            discard(p);
+            return ERROR_ACCESS_DENIED;
+        }
+        // Unpacked beside the target under the temporary name, and put in
+        // its place only once it is complete and its check has passed: an
+        // interrupted run leaves the old target or none, never a short one.
         HFILE out = 0;
         ULONG action = 0;
-        rc = DosOpen(target.c_str(), &out, &action, 0, FILE_NORMAL,
+        rc = DosOpen(item.temp.c_str(), &out, &action, 0, FILE_NORMAL,
                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
         if (rc == NO_ERROR) {
             rc = writeUnpacked(out, p);
             APIRET closed = DosClose(out);
             if (rc == NO_ERROR) rc = closed;
-            if (rc != NO_ERROR) DosDelete(target.c_str());
+            if (rc == NO_ERROR && replacing) {
+                APIRET gone = DosDelete(item.target.c_str());
+                if (gone != ERROR_FILE_NOT_FOUND) rc = gone;
+            }
+            if (rc == NO_ERROR) rc = DosMove(item.temp.c_str(), item.target.c_str());
+            if (rc != NO_ERROR) {
+                DosDelete(item.temp.c_str());
+                if (replacing) DosDelete(item.target.c_str());
+            }
         }
         discard(p);
         return rc;
     }
 
     // An ordinary file: the system's copy, which keeps a program file
-    // runnable. A failed transfer leaves no target file, whichever way the
-    // file was stored: an unpacked file that failed half-way is removed, and
-    // so is an older copy that a failed plain copy would otherwise leave
-    // looking like a finished transfer.
-    rc = DosCopy(source.c_str(), target.c_str(), DCPY_EXISTING);
-    if (rc != NO_ERROR) DosDelete(target.c_str());
+    // runnable and itself writes beside the target and renames. A failed
+    // transfer leaves no target file, whichever way the file was stored: an
+    // unpacked file that failed half-way is never put in place, and an older
+    // copy that a failed plain copy would otherwise leave looking like a
+    // finished transfer is removed.
+    rc = DosCopy(item.source.c_str(), item.target.c_str(), DCPY_EXISTING);
+    if (rc != NO_ERROR) DosDelete(item.target.c_str());
     return rc;
 }
 

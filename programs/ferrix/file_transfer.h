@@ -5,21 +5,24 @@
 //            unpacks it into memory (a big one is left open, to be streamed).
 //            It touches nothing in the target folder.
 //   finish   writes the target: the system's copy for an ordinary file; for a
-//            packed one, the target opened (created or replaced) and the
-//            unpacked bytes written.
+//            packed one, the unpacked bytes written to a new file of the
+//            item's temporary name beside the target, which replaces the
+//            target once it is complete and checked.
 //
 // Together they make the calls of a transfer that takes both halves at once,
 // and every fault gives the same error number at the same point: a fault in
 // opening the source or reading its magic comes before the target is
 // touched; a fault in reading the rest or unpacking it comes after the
-// target is opened, and the target is then deleted, as it is after any
-// failed transfer, so no partial file is ever left behind.
+// temporary file is opened, and that file and the target are then deleted,
+// as the target is after any failed transfer, so no partial file is ever
+// left behind.
 #ifndef PROGRAMS_FERRIX_FILE_TRANSFER_H
 #define PROGRAMS_FERRIX_FILE_TRANSFER_H
 
 #include <zel/dos.h>
 
 #include "packed_format.h"
+#include "transfer_item.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,10 +72,10 @@ struct Prepared {
 // source is a ZEL path; listedSize its size as the listing gave it (the file
 // is read to its end whatever it is now).
 Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws);
-// checkFolder: look whether a folder holds the target's name (never
-// replaced: ERROR_ACCESS_DENIED); the caller may skip it when the target
-// folder's listing showed the name free.
-APIRET finish(const std::string& source, const std::string& target, bool checkFolder, Prepared& p);
+// A folder or a read-only file of the target's name is never replaced
+// (ERROR_ACCESS_DENIED); it is looked for unless item.targetMayExist is
+// false.
+APIRET finish(const Item& item, Prepared& p);
 // A prepared file that will not be finished.
 void discard(Prepared& p);
 

@@ -139,7 +139,7 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
         ws.trim(KEEP_LIMIT);
         Prepared p = prepareSafely(items[i], ws);
         announce(i);
-        APIRET rc = finish(items[i].source, items[i].target, items[i].targetMayExist, p);
+        APIRET rc = finish(items[i], p);
         if (rc != NO_ERROR) return {i, rc};
     }
     return {items.size(), NO_ERROR};
@@ -185,7 +185,7 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
         g.unlock();
         if (byWriter) p = prepareSafely(items[i], own);
         announce(i);  // outside the lock: the reader of the lines may be slow
-        APIRET rc = finish(items[i].source, items[i].target, items[i].targetMayExist, p);
+        APIRET rc = finish(items[i], p);
         // The worker uses this workspace again only after the count below
         // went down, under the lock.
         if (p.ws) p.ws->trim(KEEP_LIMIT);

@@ -23,18 +23,14 @@
 
 #include <zel/dos.h>
 
+#include "transfer_item.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace ferrix {
-
-struct Item {
-    std::string source, target;  // ZEL paths
-    ULONG size = 0;              // as listed
-    bool targetMayExist = true;  // false only when the target folder's listing lacked the name
-};
 
 struct RunOutcome {
     size_t failed;  // index of the failing file, or the number of files

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -741,5 +742,48 @@ extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
         return err == EEXIST ? ERROR_DIR_NOT_EMPTY : fs::fromErrno(err);
     }
     change.commit(false);
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
+    threads::checkpoint();
+    if (!pszOld || !pszNew) return ERROR_INVALID_PARAMETER;
+    MachineConfig m = currentMachine();
+    paths::Resolved ro = paths::resolve(m, pszOld);
+    if (ro.error) return ro.error;
+    if (!ro.exists) return ERROR_FILE_NOT_FOUND;
+    paths::Resolved rn = paths::resolve(m, pszNew);
+    if (rn.error) return rn.error;
+    if (rn.drive != ro.drive) return ERROR_NOT_SAME_DEVICE;
+    if (ro.hostPath == ro.root || rn.hostPath == rn.root) return ERROR_ACCESS_DENIED;
+    std::string newHost = rn.hostPath;
+    if (rn.exists && rn.hostPath == ro.hostPath) {
+        // The same name in another case: only the spelling changes (the
+        // lookup found the old entry under the new spelling).
+        newHost = dirName(rn.hostPath) + "/" + rn.zelPath.substr(rn.zelPath.rfind('\\') + 1);
+        if (newHost == ro.hostPath) return NO_ERROR;
+    } else if (rn.exists || rn.reserved) {
+        return ERROR_ACCESS_DENIED;
+    }
+    // A folder cannot move into itself.
+    if (ro.isDir && !ro.isLink && newHost.compare(0, ro.hostPath.size() + 1, ro.hostPath + "/") == 0)
+        return ERROR_ACCESS_DENIED;
+
+    // Both folders' listings are kept current. Within one folder the new
+    // name's change begins once the old name's is committed, so that it
+    // starts from the listing as that one left it.
+    bool oneFolder = dirName(newHost) == dirName(ro.hostPath);
+    paths::FolderChange from(ro.hostPath, ro);
+    std::unique_ptr<paths::FolderChange> to;
+    if (!oneFolder) to = std::make_unique<paths::FolderChange>(newHost, rn);
+    // Never over a name that appeared since it was looked up (the host's
+    // rename would replace it).
+    if (::renameat2(AT_FDCWD, ro.hostPath.c_str(), AT_FDCWD, newHost.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        return err == EEXIST || err == ENOTEMPTY ? ERROR_ACCESS_DENIED : fs::fromErrno(err);
+    }
+    from.commit(false);
+    if (oneFolder) to = std::make_unique<paths::FolderChange>(newHost);
+    to->commit(true);
     return NO_ERROR;
 }

@@ -331,5 +331,73 @@ TEST(CreateDir, ExistingNamesAreRefused) {
     EXPECT_TRUE(m.exists('D', "NewOne/Child"));
 }
 
+TEST(DosMove, RenamesAndMovesWithinADrive) {
+    const struct {
+        const char *from, *to;
+        APIRET error;
+        const char* moved;  // the host name it has afterwards (nullptr: stays where it was)
+    } cases[] = {
+        {"D:\\dir\\old.txt", "D:\\DIR\\NEW.TXT", NO_ERROR, "Dir/NEW.TXT"},
+        {"D:\\DIR\\OLD.TXT", "D:\\Other\\moved.txt", NO_ERROR, "Other/moved.txt"},
+        {"D:\\dir", "D:\\Renamed", NO_ERROR, "Renamed/old.txt"},
+        {"D:\\DIR", "D:\\other\\Inner", NO_ERROR, "Other/Inner/old.txt"},
+        {"D:\\DIR\\OLD.TXT", "D:\\dir\\Old.Txt", NO_ERROR, "Dir/Old.Txt"},  // a new spelling of the same name
+        {"D:\\DIR\\OLD.TXT", "D:\\DIR\\old.txt", NO_ERROR, "Dir/old.txt"},
+        {"D:\\DIR\\OLD.TXT", "D:\\DIR\\TAKEN.TXT", ERROR_ACCESS_DENIED, nullptr},
+        {"D:\\DIR\\OLD.TXT", "D:\\OTHER", ERROR_ACCESS_DENIED, nullptr},
+        {"D:\\DIR", "D:\\DIR\\SUB", ERROR_ACCESS_DENIED, nullptr},
+        {"D:\\DIR", "D:\\dir\\x\\y", ERROR_PATH_NOT_FOUND, nullptr},
+        {"D:\\", "D:\\ROOT", ERROR_ACCESS_DENIED, nullptr},
+        {"D:\\DIR\\OLD.TXT", "C:\\OLD.TXT", ERROR_NOT_SAME_DEVICE, nullptr},
+        {"D:\\DIR\\NONE.TXT", "D:\\DIR\\X.TXT", ERROR_FILE_NOT_FOUND, nullptr},
+        {"D:\\DIR\\*.TXT", "D:\\DIR\\X.TXT", ERROR_INVALID_NAME, nullptr},
+        {"D:\\DIR\\OLD.TXT", "D:\\DIR\\?.TXT", ERROR_INVALID_NAME, nullptr},
+        // A link that leads off the drive is no way out of it.
+        {"D:\\DIR\\OLD.TXT", "D:\\OUT\\old.txt", ERROR_PATH_NOT_FOUND, nullptr},
+        {"D:\\OUT", "D:\\IN", ERROR_FILE_NOT_FOUND, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        TestMachine m;
+        m.write('D', "Dir/old.txt", "data", 0444);
+        m.write('D', "Dir/TAKEN.TXT", "taken");
+        m.mkdir('D', "Other");
+        ASSERT_EQ(::mkdir((m.folder() + "/outside").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink((m.folder() + "/outside").c_str(), m.host('D', "Out").c_str()), 0);
+        FILESTATUS3 st;
+        // The folder listings are in use before the move (case-folded lookups).
+        ASSERT_EQ(DosQueryPathInfo("D:\\DIR\\OLD.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+        ASSERT_EQ(DosQueryPathInfo("D:\\OTHER", FIL_STANDARD, &st, sizeof st), 0u);
+        EXPECT_EQ(DosMove(c.from, c.to), c.error);
+        const char* where = c.moved ? c.moved : "Dir/old.txt";
+        EXPECT_EQ(m.read('D', where).value_or("(none)"), "data");
+        // The other file stays, beside it when its folder moved.
+        std::string folderNow = std::string(where).substr(0, std::string(where).rfind('/'));
+        EXPECT_EQ(m.read('D', "Dir/TAKEN.TXT").value_or(m.read('D', folderNow + "/TAKEN.TXT").value_or("")), "taken");
+        if (c.moved && std::string(c.moved) != "Dir/old.txt") {
+            EXPECT_FALSE(m.exists('D', "Dir/old.txt"));
+            EXPECT_EQ(DosQueryPathInfo(c.to, FIL_STANDARD, &st, sizeof st), 0u);
+        }
+        EXPECT_FALSE(m.exists('D', "Out/old.txt"));
+        EXPECT_FALSE(m.exists('D', "IN"));
+    }
+}
+
+TEST(DosMove, ListingsFollowTheMove) {
+    TestMachine m;
+    m.write('D', "Dir/a.txt", "a");
+    m.mkdir('D', "Other");
+    FILESTATUS3 st;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(DosMove("D:\\DIR\\A.TXT", "D:\\OTHER\\b.txt"), 0u);
+        EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\A.TXT", FIL_STANDARD, &st, sizeof st), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(DosQueryPathInfo("D:\\OTHER\\B.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+        ASSERT_EQ(DosMove("D:\\OTHER\\B.TXT", "D:\\DIR\\a.txt"), 0u);
+        EXPECT_EQ(DosQueryPathInfo("D:\\OTHER\\B.TXT", FIL_STANDARD, &st, sizeof st), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\A.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace zel::test

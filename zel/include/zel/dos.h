@@ -36,6 +36,7 @@ extern "C" {
 #define ERROR_INVALID_ACCESS 12         /* the open mode is not valid */
 #define ERROR_INVALID_DRIVE 15          /* no such drive on this machine */
 #define ERROR_CURRENT_DIRECTORY 16      /* the directory is in use */
+#define ERROR_NOT_SAME_DEVICE 17        /* the two paths are on different drives */
 #define ERROR_NO_MORE_FILES 18          /* a search found nothing (more) */
 #define ERROR_WRITE_PROTECT 19          /* the medium is write protected */
 #define ERROR_NOT_READY 21              /* the drive is not ready (no diskette) */
@@ -206,6 +207,12 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
    bit, so a program file stays runnable. */
 APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option);
 APIRET APIENTRY DosDelete(PCSZ pszFile);
+/* Renames or moves a file or a directory (with all it holds) within one
+   drive: ERROR_NOT_SAME_DEVICE across drives, ERROR_ACCESS_DENIED when the
+   new name exists (unless it is the old one spelt in another case, which
+   changes the spelling) or when a directory would move into itself. No
+   wildcards. */
+APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew);
 /* An existing directory (or file) of that name fails with ERROR_ACCESS_DENIED. */
 APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 APIRET APIENTRY DosDeleteDir(PCSZ pszDir);

@@ -1,0 +1,20 @@
+// One file of a run, as the run's listing and the target folder's gave it.
+#ifndef PROGRAMS_FERRIX_TRANSFER_ITEM_H
+#define PROGRAMS_FERRIX_TRANSFER_ITEM_H
+
+#include <zel/dos.h>
+
+#include <string>
+
+namespace ferrix {
+
+struct Item {
+    std::string source, target;  // ZEL paths
+    std::string temp;            // where a packed file is unpacked before it takes the target's place
+    ULONG size = 0;              // as listed
+    bool targetMayExist = true;  // false only when the target folder's listing lacked the name
+};
+
+}  // namespace ferrix
+
+#endif
