@@ -1,5 +1,5 @@
 // castor32 end to end on diskettes the host makes awkward: a folder the
-// installation cannot read.
+// installation cannot read, and a folder link back up the diskette's tree.
 // One diskette, group 0 alone, `zel run --headless --script`.
 #include "run_helpers.h"
 
@@ -88,6 +88,18 @@ TEST_F(Reliability, AnUnreadableFolderFailsTheGroupWithTheErrorReport) {
     EXPECT_EQ(Transcript("show dialog 103").size(), 1u) << slurp(transcriptFile);
     EXPECT_TRUE(Transcript("- Install successful").empty());
     EXPECT_EQ(Installed().count("C/SAMPLES/LOCKED/SECRET.C"), 0u);
+}
+
+// A folder link to the folder that holds it leads nowhere new: the walk
+// does not go round it, each file is installed once, and the group succeeds.
+TEST_F(Reliability, AFolderLinkBackUpIsNotFollowed) {
+    Machine({{"C/SAMPLES/HELLO/HELLO.C", "hello"}, {"C/SAMPLES/README.TXT", "samples"}});
+    fs::create_directory_symlink("..", disk / "C" / "SAMPLES" / "HELLO" / "BACK");
+    fs::create_directory_symlink(disk, disk / "C" / "TOP");  // the diskette's root
+    Run("install_succeeds.script");
+
+    EXPECT_TRUE(Transcript("show dialog 103").empty()) << slurp(transcriptFile);
+    EXPECT_EQ(Installed(), (std::multiset<std::string>{"C/SAMPLES/HELLO/HELLO.C", "C/SAMPLES/README.TXT"}));
 }
 
 }  // namespace
