@@ -118,7 +118,9 @@ Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, Roo
               bool* link = nullptr);
 // The same for an entry of a folder open as dirFd (a search's folder): the
 // entry's status is asked relative to it, which spares the host the walk of
-// the folder's path for each entry.
+// the folder's path for each entry. For an Absent entry errno holds the
+// host's reason (ENOENT: nothing of that name; EACCES: the folder may be
+// listed but not searched).
 Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal,
               struct stat& st);
 

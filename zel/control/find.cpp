@@ -119,7 +119,14 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
         }
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
-        if (confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st) != confinement::Sight::Visible) continue;
+        confinement::Sight sight = confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st);
+        // An entry gone since the folder was read is passed over; one the
+        // host will not tell about fails the search like the folder would.
+        if (sight == confinement::Sight::Absent && errno != ENOENT) {
+            failed = errno;
+            break;
+        }
+        if (sight != confinement::Sight::Visible) continue;
         // Only files and folders: a search lists no pipes, sockets or devices.
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
         consider(std::string(n), st);
