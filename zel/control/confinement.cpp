@@ -48,9 +48,35 @@ bool leadsInside(const std::string& path, const std::string& rootReal) {
 
 namespace {
 
-// The link `host` (already lstat'ed): visible when it leads inside.
-Sight followLink(const std::string& host, const std::string& rootReal, struct stat& st) {
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the folder `target` (its status) is `folder` or one of the
+// folders above it as the path `folder` reaches them, up to the drive's root:
+// each step up the spelling is asked of the host, so a folder reached
+// through a link counts as what it is.
+bool enclosesFolder(const struct stat& target, const std::string& folder, const std::string& rootReal) {
+    struct stat root;
+    if (::stat(rootReal.c_str(), &root) != 0) return true;  // the drive is gone: nothing is followed
+    if (sameEntry(target, root)) return true;
+    std::string at = folder;
+    while (!at.empty()) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) != 0) return true;
+        if (sameEntry(st, target)) return true;
+        if (sameEntry(st, root)) return false;
+        size_t cut = at.rfind('/');
+        if (cut == std::string::npos || cut == 0) break;
+        at.resize(cut);
+    }
+    return false;
+}
+
+// The link `host`, an entry of `folder` (already lstat'ed): visible when it
+// leads inside and not back to a folder that encloses it.
+Sight followLink(const std::string& folder, const std::string& host, const std::string& rootReal,
+                 struct stat& st) {
     if (!leadsInside(host, rootReal) || ::stat(host.c_str(), &st) != 0) return Sight::Hidden;
+    if (S_ISDIR(st.st_mode) && enclosesFolder(st, folder, rootReal)) return Sight::Hidden;
     return Sight::Visible;
 }
 
@@ -65,10 +91,6 @@ constexpr size_t MAX_KNOWN_ROOTS = 64;
 std::mutex knownLock;
 std::unordered_map<std::string, KnownRoot> known;
 
-bool sameFolder(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 std::string rootRealPath(const std::string& root) {
@@ -79,7 +101,7 @@ std::string rootRealPath(const std::string& root) {
             const KnownRoot& k = it->second;
             if (k.real == root) return k.real;
             struct stat rs, ks;
-            if (::stat(root.c_str(), &rs) == 0 && ::stat(k.real.c_str(), &ks) == 0 && sameFolder(rs, ks) &&
+            if (::stat(root.c_str(), &rs) == 0 && ::stat(k.real.c_str(), &ks) == 0 && sameEntry(rs, ks) &&
                 rs.st_dev == k.dev && rs.st_ino == k.ino)
                 return k.real;
         }
@@ -104,7 +126,7 @@ Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, con
     std::string host = folder + "/" + std::string(name);
     if (::lstat(host.c_str(), &st) != 0) return Sight::Absent;
     if (!S_ISLNK(st.st_mode)) return Sight::Visible;
-    return followLink(host, rootReal, st);
+    return followLink(folder, host, rootReal, st);
 }
 
 Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal, struct stat& st,
@@ -115,7 +137,7 @@ Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, Roo
     if (::lstat(host.c_str(), &st) != 0) return Sight::Absent;
     if (!S_ISLNK(st.st_mode)) return Sight::Visible;
     if (link) *link = true;
-    return followLink(host, rootReal.get(), st);
+    return followLink(folder, host, rootReal.get(), st);
 }
 
 Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal,
@@ -124,7 +146,7 @@ Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool 
     std::string entry(name);
     if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Sight::Absent;
     if (!S_ISLNK(st.st_mode)) return Sight::Visible;
-    return followLink(folder + "/" + entry, rootReal.get(), st);
+    return followLink(folder, folder + "/" + entry, rootReal.get(), st);
 }
 
 }  // namespace zel::confinement

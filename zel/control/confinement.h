@@ -12,13 +12,21 @@
 //     folder whose name only begins with the root's ("/m/drives/DX" beside
 //     the root "/m/drives/D") or differs from it in letter case only
 //     ("/m/drives/d"). So is a link that leads nowhere (dangling, or a loop
-//     of links). A link to the root, or to an enclosing folder inside the
-//     drive, leads inside and is followed; walks that must end (a tree copy)
-//     guard against the loop themselves.
+//     of links), and one that leads back to the folder it is in or to any
+//     folder above it, the root included: followed, it would make the
+//     drive's tree endless, and every walk of it (a search after a search,
+//     a tree copy) would go round until the path grows too long. "Above
+//     it" is along the path that reaches the link, each folder on it being
+//     what the host has there: a link reached through another link is a
+//     loop when it leads back to any folder that path has passed through.
+//     So one link may be visible by one path and absent by another ("D:\A"
+//     holding a link to "D:\B" and "D:\B" one to "D:\A": "D:\A\toB" is
+//     followed, "D:\A\toB\toA" is absent). A link down into the tree, or
+//     across it to a folder that does not enclose it, is followed.
 //   - The label file (LABEL_FILE) at the root is absent in every spelling,
 //     whether or not the drive has one. "At the root" is the root reached
-//     by name: through a link that leads to the root the name is an
-//     ordinary one.
+//     by name (no link inside the drive leads to the root: it encloses
+//     every folder there).
 //
 // Absent means absent to every call alike: paths::resolve does not find it
 // (and reports it as `reserved`, since the name is taken on the host),
@@ -110,7 +118,9 @@ Sight sightOf(const std::string& folder, std::string_view name, bool atRoot, Roo
               bool* link = nullptr);
 // The same for an entry of a folder open as dirFd (a search's folder): the
 // entry's status is asked relative to it, which spares the host the walk of
-// the folder's path for each entry.
+// the folder's path for each entry. For an Absent entry errno holds the
+// host's reason (ENOENT: nothing of that name; EACCES: the folder may be
+// listed but not searched).
 Sight sightAt(int dirFd, const std::string& folder, std::string_view name, bool atRoot, RootReal& rootReal,
               struct stat& st);
 

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -73,10 +74,11 @@ bool matchesAttributes(ULONG attr, ULONG wanted) {
     return (strict & ~wanted) == 0;
 }
 
-// Lists the folder `dir` (host path) for `pattern`; the entries of the
-// search in their order.
-std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted) {
-    std::vector<Found> out;
+// Lists the folder `dir` (host path) for `pattern` into `out`, the entries
+// of the search in their order. A folder the host will not open or read
+// fails the search with the host's reason (a folder that cannot be read is
+// not an empty one: a walk taking it for one would pass over its files).
+APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted, std::vector<Found>& out) {
     bool atRoot = dir.hostPath == dir.root;
     confinement::RootReal rootReal(dir.root);
     auto consider = [&](const std::string& name, const struct stat& st) {
@@ -104,22 +106,36 @@ std::vector<Found> listFolder(const paths::Resolved& dir, const std::string& pat
     size_t dots = out.size();
 
     // Each entry is asked about relative to the open folder.
-    if (DIR* dp = ::opendir(dir.hostPath.c_str())) {
-        int fd = ::dirfd(dp);
-        while (dirent* e = ::readdir(dp)) {
-            std::string_view n = e->d_name;
-            if (n == "." || n == "..") continue;
-            if (confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st) != confinement::Sight::Visible)
-                continue;
-            // Only files and folders: a search lists no pipes, sockets or devices.
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-            consider(std::string(n), st);
+    DIR* dp = ::opendir(dir.hostPath.c_str());
+    if (!dp) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : fs::fromErrno(errno);
+    int fd = ::dirfd(dp);
+    int failed = 0;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(dp);
+        if (!e) {
+            failed = errno;
+            break;
         }
-        ::closedir(dp);
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        confinement::Sight sight = confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st);
+        // An entry gone since the folder was read is passed over; one the
+        // host will not tell about fails the search like the folder would.
+        if (sight == confinement::Sight::Absent && errno != ENOENT) {
+            failed = errno;
+            break;
+        }
+        if (sight != confinement::Sight::Visible) continue;
+        // Only files and folders: a search lists no pipes, sockets or devices.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        consider(std::string(n), st);
     }
+    ::closedir(dp);
+    if (failed) return fs::fromErrno(failed);
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(),
               [](const Found& a, const Found& b) { return fs::nameLess(a.name, b.name); });
-    return out;
+    return NO_ERROR;
 }
 
 // Copies entries from the search into the buffer: as many as the count and
@@ -255,9 +271,9 @@ APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbu
 
     Search s;
     s.form = form;
-    s.entries = listFolder(dir, pattern, flAttribute);
+    APIRET rc = listFolder(dir, pattern, flAttribute, s.entries);
     ULONG given = count;
-    APIRET rc = fill(s, pfindbuf, cbBuf, &given);
+    if (rc == NO_ERROR) rc = fill(s, pfindbuf, cbBuf, &given);
     std::lock_guard<std::mutex> g(searchLock);
     if (rc) {
         // A search that finds nothing holds no handle; one begun again on a

@@ -4,11 +4,40 @@
 
 #include <zel/dos.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zel::test {
+
+// The superuser opens every folder whatever its permission bits. While this
+// lives, the calling thread does without that override (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH leave its effective set and come back afterwards), so
+// that a folder without permissions cannot be opened by it, as by any other
+// user. Without the superuser's rights it changes nothing.
+class WithoutAccessOverride {
+public:
+    WithoutAccessOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutAccessOverride() {
+        if (changed_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutAccessOverride(const WithoutAccessOverride&) = delete;
+    WithoutAccessOverride& operator=(const WithoutAccessOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool changed_ = false;
+};
 
 inline constexpr ULONG OPEN_EXISTING = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
 inline constexpr ULONG OPEN_OR_CREATE = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;

@@ -73,6 +73,7 @@ protected:
         m.write('D', "real.txt", "real");
         m.write('D', "Inner/f.txt", "inner");
         m.mkdir('D', "Links");
+        m.write('D', "Links/Sub/s.txt", "sub");
         m.write('C', "f.txt", "other drive");
         hostWrite("drives/DX/f.txt");  // a name that begins with the root's
         hostWrite("drives/d/f.txt");   // the root's name in another case
@@ -107,12 +108,16 @@ TEST_F(Confinement, EveryCallSeesALinkTheSameWay) {
         {"trail.lnk", root() + "/Inner/", true, true, "f.txt"},
         {"through.lnk", "../Links/../Inner", true, true, "f.txt"},
         {"back.lnk", machine + "/drives/C/../D/real.txt", true, true, nullptr},  // passes outside, ends inside
-        // the root and enclosing folders lead inside; a copy keeps out of a
-        // folder that encloses the one it is walking
-        {"root.lnk", root(), true, true, "real.txt"},
-        {"rootslash.lnk", root() + "//", true, true, "real.txt"},
-        {"up.lnk", "..", true, true, "real.txt"},
-        {"self.lnk", ".", true, false, nullptr},
+        // back to the folder it is in or one above it, the root included: a
+        // loop, absent like a link off the drive
+        {"root.lnk", root(), false, false, "real.txt"},
+        {"rootslash.lnk", root() + "//", false, false, "real.txt"},
+        {"up.lnk", "..", false, false, "real.txt"},
+        {"self.lnk", ".", false, false, nullptr},
+        {"selfabs.lnk", root() + "/Links", false, false, nullptr},
+        {"upchain.lnk", "up.lnk", false, false, "real.txt"},
+        // down into a folder the link's own folder holds: no loop
+        {"down.lnk", "Sub", true, true, "s.txt"},
         // leading off the drive
         {"climb.lnk", "../..", false, false, "DX"},  // the root's parent
         {"machine.lnk", machine, false, false, "machine.ini"},
@@ -149,9 +154,30 @@ TEST_F(Confinement, EveryCallSeesALinkTheSameWay) {
         EXPECT_EQ(found, c.visible);
         EXPECT_EQ(m.exists('C', std::string("Out/") + c.name), c.copied);
     }
-    // A copy of what a link to the root leads to leaves out the folder being copied.
-    EXPECT_EQ(*m.read('C', "Out/root.lnk/real.txt"), "real");
-    EXPECT_FALSE(m.exists('C', "Out/root.lnk/Links"));
+    EXPECT_EQ(*m.read('C', "Out/down.lnk/s.txt"), "sub");
+}
+
+// Two folders with a link each to the other: a link is a loop where the path
+// that reaches it has passed through its target already, so each folder is
+// reached once through the other and not again.
+TEST_F(Confinement, LinksIntoEachOtherAreFollowedOnce) {
+    m.write('D', "A/a.txt", "a");
+    m.write('D', "B/b.txt", "b");
+    ASSERT_EQ(::symlink("../B", m.host('D', "A/toB").c_str()), 0);
+    ASSERT_EQ(::symlink("../A", m.host('D', "B/toA").c_str()), 0);
+
+    EXPECT_EQ(fileText("D:\\A\\toB\\b.txt"), "b");
+    EXPECT_EQ(fileText("D:\\B\\toA\\a.txt"), "a");
+    for (const char* path : {"D:\\A\\toB\\toA", "D:\\B\\toA\\toB", "D:\\A\\toB\\toA\\a.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(paths::resolve(path).exists);
+    }
+    EXPECT_EQ(list("D:\\A\\toB\\*", FILE_DIRECTORY).names, (std::vector<std::string>{".", "..", "b.txt"}));
+    ASSERT_EQ(DosCopy("D:\\", "C:\\Whole", 0), 0u);
+    EXPECT_EQ(*m.read('C', "Whole/A/toB/b.txt"), "b");
+    EXPECT_EQ(*m.read('C', "Whole/B/toA/a.txt"), "a");
+    EXPECT_FALSE(m.exists('C', "Whole/A/toB/toA"));
+    EXPECT_FALSE(m.exists('C', "Whole/B/toA/toB"));
 }
 
 TEST_F(Confinement, DotDotStopsAtTheRootForEveryCall) {

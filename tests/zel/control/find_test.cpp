@@ -2,6 +2,8 @@
 #include "api_helpers.h"
 #include "test_machine.h"
 
+#include <zel/older.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -114,6 +116,40 @@ TEST_F(Find, Errors) {
     ULONG count = 1;
     FILEFINDBUF3 buf;
     EXPECT_EQ(DosFindNext(12345, &buf, sizeof buf, &count), ERROR_INVALID_HANDLE);
+}
+
+// A folder the host will not open, or will list but not tell about its
+// entries, is not an empty one: the search fails with the reason, in both
+// forms, and gives out no handle.
+TEST_F(Find, AFolderThatCannotBeReadFailsTheSearch) {
+    m.write('D', "Locked/inside.txt", "x");
+    for (mode_t mode : {mode_t(0), mode_t(0444)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(m.host('D', "Locked").c_str(), mode), 0);
+        {
+            WithoutAccessOverride unprivileged;
+            for (ULONG attr : {ULONG(FILE_NORMAL), ULONG(FILE_DIRECTORY)}) {
+                SCOPED_TRACE(attr);
+                HDIR h = HDIR_CREATE;
+                FILEFINDBUF3 buf;
+                ULONG count = 1;
+                EXPECT_EQ(DosFindFirst("D:\\Locked\\*", &h, attr, &buf, sizeof buf, &count, FIL_STANDARD),
+                          ERROR_ACCESS_DENIED);
+                EXPECT_EQ(h, HDIR_CREATE);
+                EXPECT_EQ(count, 0u);
+            }
+            HDIR16 h16 = HDIR_CREATE16;
+            FILEFINDBUF16 buf16;
+            USHORT count16 = 1;
+            APIRET16 rc16 =
+                DosFindFirst2("D:\\Locked\\*", &h16, FILE_NORMAL, &buf16, sizeof buf16, &count16, FIL_STANDARD, 0);
+            EXPECT_EQ(rc16, ERROR_ACCESS_DENIED);
+            EXPECT_EQ(h16, HDIR_CREATE16);
+            // The folder itself is listed in the one that holds it.
+            EXPECT_EQ(list("D:\\Lock*", FILE_DIRECTORY).names, (Names{"Locked"}));
+        }
+        ::chmod(m.host('D', "Locked").c_str(), 0755);
+    }
 }
 
 TEST_F(Find, SeveralEntriesPerCallChainedAndAligned) {
