@@ -271,17 +271,23 @@ struct TreeItem {
 // What the drive's confinement hides is left out (confinement.h), and so is
 // a folder that would repeat an enclosing one of the walk (a link back up)
 // and anything but files and folders.
-void listTree(const std::string& dir, const std::string& rel, confinement::RootReal& rootReal, bool atDriveRoot,
-              std::set<std::pair<dev_t, ino_t>>& ancestors, std::vector<TreeItem>& out) {
+// A folder of the tree that the host will not open fails the copy with the
+// host's reason (access denied): a copy that left it out would report success
+// with its files missing.
+APIRET listTree(const std::string& dir, const std::string& rel, confinement::RootReal& rootReal, bool atDriveRoot,
+                std::set<std::pair<dev_t, ino_t>>& ancestors, std::vector<TreeItem>& out) {
     std::vector<std::string> names;
-    if (DIR* dp = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(dp)) {
-            std::string_view n = e->d_name;
-            if (n == "." || n == "..") continue;
-            names.emplace_back(n);
-        }
-        ::closedir(dp);
+    DIR* dp = ::opendir(dir.c_str());
+    if (!dp) return fs::fromErrno(errno);
+    errno = 0;
+    while (dirent* e = ::readdir(dp)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        names.emplace_back(n);
     }
+    int readError = errno;
+    ::closedir(dp);
+    if (readError) return fs::fromErrno(readError);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return fs::nameLess(a, b); });
     for (const std::string& n : names) {
         struct stat st;
@@ -296,13 +302,15 @@ void listTree(const std::string& dir, const std::string& rel, confinement::RootR
             item.isDir = true;
             out.push_back(item);
             ancestors.insert(key);
-            listTree(host, item.rel, rootReal, false, ancestors, out);
+            APIRET rc = listTree(host, item.rel, rootReal, false, ancestors, out);
             ancestors.erase(key);
+            if (rc != NO_ERROR) return rc;
         } else if (S_ISREG(st.st_mode)) {
             item.size = static_cast<uint64_t>(st.st_size);
             out.push_back(item);
         }
     }
+    return NO_ERROR;
 }
 
 // What a tree copy has made so far (folders and new files, not the files it
@@ -341,7 +349,7 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
     std::set<std::pair<dev_t, ino_t>> ancestors;
     ancestors.insert({rs.status.st_dev, rs.status.st_ino});
     confinement::RootReal rootReal(rs.root);
-    listTree(rs.hostPath, "", rootReal, rs.hostPath == rs.root, ancestors, items);
+    if (APIRET rc = listTree(rs.hostPath, "", rootReal, rs.hostPath == rs.root, ancestors, items)) return rc;
 
     // Check everything before anything is written: an existing target needs
     // DCPY_EXISTING, a file cannot replace a folder nor a folder a file, and

@@ -288,6 +288,24 @@ TEST(DosCopy, CopiesATreeWithoutLeavingTheSourceDrive) {
     EXPECT_EQ(*m.read('D', "Out/a.c"), "A2");
 }
 
+// A folder of the tree that cannot be read fails the copy, which then
+// writes nothing (as it would report success with that folder's files
+// missing otherwise).
+TEST(DosCopy, ATreeWithAFolderThatCannotBeReadIsNotCopied) {
+    TestMachine m;
+    m.write('A', "SET/a.c", "a");
+    m.write('A', "SET/LOCKED/b.c", "b");
+    ASSERT_EQ(::chmod(m.host('A', "SET/LOCKED").c_str(), 0), 0);
+    {
+        WithoutAccessOverride unprivileged;
+        EXPECT_EQ(DosCopy("A:\SET", "D:\Out", 0), ERROR_ACCESS_DENIED);
+    }
+    ::chmod(m.host('A', "SET/LOCKED").c_str(), 0755);
+    EXPECT_FALSE(m.exists('D', "Out"));
+    EXPECT_EQ(DosCopy("A:\SET", "D:\Out", 0), 0u);
+    EXPECT_EQ(*m.read('D', "Out/LOCKED/b.c"), "b");
+}
+
 TEST(Delete, FilesAndFolders) {
     TestMachine m;
     m.write('D', "Dir/inner.txt", "x");
