@@ -1,5 +1,8 @@
 #include "packed_format.h"
 
+// For ZSTD_decompressBound (the library's advanced section; the shared
+// library exports it).
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 #include <zlib.h>
@@ -198,6 +201,14 @@ Status Decoder::unpack(const void* data, size_t n) {
     unsigned long long declared = ZSTD_getFrameContentSize(p, n);
     if (declared == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
+    // A frame that does not record it still holds at most what its blocks
+    // can (128 KB each): a header announcing more is damaged, and is not
+    // trusted with the allocation either.
+    if (declared == ZSTD_CONTENTSIZE_UNKNOWN) {
+        unsigned long long most = ZSTD_decompressBound(p, n);
+        if (most == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+        if (header_.originalSize > most) return Status::WrongSize;
+    }
     if (header_.originalSize > SIZE_MAX - 1) return Status::OutOfMemory;
 
     if (!dctx_) {
