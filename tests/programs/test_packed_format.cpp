@@ -262,6 +262,12 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
     twoFrames.insert(twoFrames.end(), good.begin() + HEADER_SIZE, good.end());
     std::vector<uint8_t> garbage = cut(HEADER_SIZE);
     garbage.resize(200, 'x');
+    // A frame whose first block claims 546 KB, past zstd's 128 KB blocks,
+    // more than the input holds (found by the fuzz harness: the Decoder
+    // called it truncated where the Unpacker rightly says corrupt).
+    std::vector<uint8_t> oversizedBlock = cut(HEADER_SIZE);
+    for (uint8_t b : {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x58, 0x01, 0x43, 0x44}) oversizedBlock.push_back(b);
+    oversizedBlock.resize(250, 'x');
     std::vector<uint8_t> understated = pack(big.data(), big.size(), 1);
     understated[14] = 0x01;  // 3 MB announced as 64 KB
     understated[15] = understated[16] = 0;
@@ -287,6 +293,7 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
         {"byte after the frame", longer, Status::Corrupt, nullptr},
         {"second frame", twoFrames, Status::Corrupt, nullptr},
         {"not a frame", garbage, Status::Corrupt, nullptr},
+        {"block over the largest size", oversizedBlock, Status::Corrupt, nullptr},
         {"size understated", understated, Status::WrongSize, nullptr},
         {"text after all that", good, Status::Ok, &text},
     };
