@@ -60,7 +60,7 @@ fuzz: fuzz-build
 	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 check-fuzz: fuzz-build
-	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_CHECK_SECONDS)
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_CHECK_SECONDS) 1
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

@@ -1,9 +1,12 @@
-// The packed-file reader. Oracle: the three ways of unpacking agree on the
-// same bytes (the incremental Unpacker fed in chunks whose sizes the input
-// chooses, the whole-file Decoder, and unpack()), except where the header
-// documents that Decoder refuses earlier; a file they accept holds exactly
-// the header's size and checksum; and packing what came out unpacks to it
-// again.
+// The packed-file reader. Oracle: the three ways of unpacking (the
+// incremental Unpacker fed in chunks whose sizes the input chooses, the
+// whole-file Decoder, and unpack()) agree on whether a file is sound, and on
+// the same bytes when it is; a damaged file may be named by different kinds
+// of damage depending on where each way noticed it (a frame cut by a chunk
+// boundary looks truncated before it looks corrupt), and every kind of
+// damage is the same answer to the transfer utility (a data error). A file
+// they accept holds exactly the header's size and checksum, and packing what
+// came out unpacks to it again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,22 @@
 #include "packed_format.h"
 
 using zel::packed::Status;
+
+namespace {
+
+// What a status means to a reader: sound, damaged, a later format, or out
+// of memory.
+int meaning(Status s) {
+    switch (s) {
+        case Status::Ok: return 0;
+        case Status::UnsupportedVersion: return 2;
+        case Status::OutOfMemory: return 3;
+        case Status::Stopped: return 4;
+        default: return 1;  // Truncated, Corrupt, WrongSize, WrongChecksum
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -37,15 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever was delivered never passes what the header announces.
     if (u.headerRead() && streamed.size() > u.header().originalSize) std::abort();
 
-    if (a != b) std::abort();
+    if (meaning(a) != meaning(b)) std::abort();
 
     // The whole-file decoder only reads what carries the magic.
     if (zel::packed::hasMagic(data, size)) {
         zel::packed::Decoder d;
         Status c = d.unpack(data, size);
-        if (c != b && !(c == Status::WrongSize && (b == Status::WrongSize || b == Status::Corrupt ||
-                                                   b == Status::Truncated)))
-            std::abort();
+        if (meaning(c) != meaning(b)) std::abort();
         if (c == Status::Ok && (d.size() != whole.size() || (d.size() && std::memcmp(d.data(), whole.data(), d.size()))))
             std::abort();
     }
