@@ -2,11 +2,18 @@
 #   make demo    set up, build, and run the installer on the demo machine
 #   make check   set up, build, and run every test (plain, then under
 #                AddressSanitizer + UndefinedBehaviorSanitizer, then the
-#                threaded tests under ThreadSanitizer)
+#                threaded tests under ThreadSanitizer, then each fuzz
+#                harness briefly)
+#   make fuzz    build the fuzz harnesses and run each for FUZZ_SECONDS
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
+# make fuzz runs each harness this long; make check runs each for
+# FUZZ_CHECK_SECONDS, enough to catch a new crash on the seeds' neighbours.
+FUZZ_SECONDS ?= 300
+FUZZ_CHECK_SECONDS ?= 20
 CMAKE_FLAGS ?=
 # The builds of make check treat warnings as errors (the code is at zero).
 CHECK_FLAGS := -DZEL_WERROR=ON
@@ -14,7 +21,7 @@ CHECK_FLAGS := -DZEL_WERROR=ON
 # whole run (the sanitizer builds run several times slower).
 TEST_TIMEOUT ?= 300
 
-.PHONY: all deps build demo check check-plain check-asan check-tsan bench clean
+.PHONY: all deps build demo check check-plain check-asan check-tsan check-fuzz fuzz fuzz-build bench clean
 
 all: build
 
@@ -28,7 +35,7 @@ build: deps
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
-check: check-plain check-asan check-tsan
+check: check-plain check-asan check-tsan check-fuzz
 
 check-plain: build
 	cd $(BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
@@ -43,8 +50,20 @@ check-tsan: deps
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout $(TEST_TIMEOUT) -L threads -j $(JOBS)
 
+# The fuzz harnesses (tests/fuzz): clang, coverage-instrumented, under
+# AddressSanitizer + UndefinedBehaviorSanitizer, in a build folder of their own.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DZEL_FUZZ=ON -DZEL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+check-fuzz: fuzz-build
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_CHECK_SECONDS) 1
+
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

@@ -10,6 +10,7 @@ PACKAGES=(
   libzstd-dev zlib1g-dev libinih-dev libcli11-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

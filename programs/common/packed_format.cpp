@@ -1,5 +1,8 @@
 #include "packed_format.h"
 
+// For ZSTD_decompressBound (the library's advanced section; the shared
+// library exports it).
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 #include <zlib.h>
@@ -178,6 +181,20 @@ void Decoder::shrink(size_t keep) {
     capacity_ = size_ = 0;
 }
 
+namespace {
+
+// What the incremental unpacker answers for a file the whole-file checks
+// refused: a damaged block header is corrupt, a cut frame truncated, output
+// past the header's size a wrong size, as Unpacker tells them apart.
+Status streamedAnswer(const void* data, size_t n) {
+    Unpacker u;
+    Status s = u.feed(data, n, [](const uint8_t*, size_t) { return true; });
+    if (s == Status::Ok) s = u.finish();
+    return s == Status::Ok ? Status::Corrupt : s;
+}
+
+}  // namespace
+
 Status Decoder::unpack(const void* data, size_t n) {
     size_ = 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -190,14 +207,20 @@ Status Decoder::unpack(const void* data, size_t n) {
 
     // Exactly one frame, and nothing after it.
     size_t frame = ZSTD_findFrameCompressedSize(p, n);
-    if (ZSTD_isError(frame))
-        return ZSTD_getErrorCode(frame) == ZSTD_error_srcSize_wrong ? Status::Truncated : Status::Corrupt;
-    if (frame != n) return Status::Corrupt;
+    if (ZSTD_isError(frame) || frame != n) return streamedAnswer(data, n + HEADER_SIZE);
     // A frame that records its size must agree with the header before the
     // header's size is trusted with an allocation.
     unsigned long long declared = ZSTD_getFrameContentSize(p, n);
     if (declared == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
+    // A frame that does not record it still holds at most what its blocks
+    // can (128 KB each): a header announcing more is damaged, and is not
+    // trusted with the allocation either.
+    if (declared == ZSTD_CONTENTSIZE_UNKNOWN) {
+        unsigned long long most = ZSTD_decompressBound(p, n);
+        if (most == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+        if (header_.originalSize > most) return Status::WrongSize;
+    }
     if (header_.originalSize > SIZE_MAX - 1) return Status::OutOfMemory;
 
     if (!dctx_) {

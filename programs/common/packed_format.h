@@ -125,9 +125,11 @@ private:
 // Unpacks whole packed files held in memory, one after the other, with one
 // decompression context and one output buffer for all of them (keep one per
 // thread). It answers as Unpacker does for the same bytes, except that a
-// frame which records a content size other than the header's is WrongSize
-// before anything is decompressed, so a damaged header cannot make it
-// allocate more than the frame says it holds.
+// header whose size the frame cannot hold is WrongSize before anything is
+// decompressed: more or less than the content size the frame records, or,
+// in a frame that records none, more than its blocks can hold (128 KB a
+// block). So a damaged header cannot make it allocate more than the frame
+// allows.
 class Decoder {
 public:
     Decoder();

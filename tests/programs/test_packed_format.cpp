@@ -262,6 +262,12 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
     twoFrames.insert(twoFrames.end(), good.begin() + HEADER_SIZE, good.end());
     std::vector<uint8_t> garbage = cut(HEADER_SIZE);
     garbage.resize(200, 'x');
+    // A frame whose first block claims 546 KB, past zstd's 128 KB blocks,
+    // more than the input holds (found by the fuzz harness: the Decoder
+    // called it truncated where the Unpacker rightly says corrupt).
+    std::vector<uint8_t> oversizedBlock = cut(HEADER_SIZE);
+    for (uint8_t b : {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x58, 0x01, 0x43, 0x44}) oversizedBlock.push_back(b);
+    oversizedBlock.resize(250, 'x');
     std::vector<uint8_t> understated = pack(big.data(), big.size(), 1);
     understated[14] = 0x01;  // 3 MB announced as 64 KB
     understated[15] = understated[16] = 0;
@@ -287,6 +293,7 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
         {"byte after the frame", longer, Status::Corrupt, nullptr},
         {"second frame", twoFrames, Status::Corrupt, nullptr},
         {"not a frame", garbage, Status::Corrupt, nullptr},
+        {"block over the largest size", oversizedBlock, Status::Corrupt, nullptr},
         {"size understated", understated, Status::WrongSize, nullptr},
         {"text after all that", good, Status::Ok, &text},
     };
@@ -301,6 +308,37 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
         EXPECT_EQ(whole, c.original ? *c.original : std::vector<uint8_t>{});
         EXPECT_EQ(whole, streamed);
     }
+}
+
+// A short file whose frame does not record its content size, and whose
+// header was damaged to announce 0x88330000000002A8 bytes (found by the
+// packed-file fuzz harness: the Decoder tried to allocate them).
+const std::vector<uint8_t> SIZELESS_FRAME_HUGE_HEADER = {
+    0x5A, 0x45, 0x4C, 0x50, 0x41, 0x43, 0x4B, 0x1A, 0x01, 0x00, 0x00, 0x00, 0xA8, 0x02, 0x00, 0x00,
+    0x00, 0x00, 0x33, 0x88, 0x75, 0x00, 0x00, 0x1E, 0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x58, 0x5D, 0x01,
+    0x00, 0x24, 0x02, 0x52, 0x45, 0x4D, 0x20, 0x61, 0x20, 0x73, 0x6D, 0x61, 0x6C, 0x6C, 0x20, 0x66,
+    0x69, 0x6C, 0x65, 0x20, 0x6F, 0x66, 0x20, 0x74, 0x68, 0x65, 0x20, 0x64, 0x69, 0x73, 0x6B, 0x65,
+    0x74, 0x74, 0x65, 0x0D, 0x0A, 0x01, 0x00, 0x1A, 0x54, 0x2A, 0xF5, 0x04};
+
+TEST(PackedDecoder, HeaderLargerThanASizelessFrameCanHoldIsRefused) {
+    const std::vector<uint8_t>& bad = SIZELESS_FRAME_HUGE_HEADER;
+    Decoder decoder;
+    EXPECT_EQ(decoder.unpack(bad.data(), bad.size()), Status::WrongSize);
+    EXPECT_LT(decoder.capacity(), size_t{1} << 20);
+    std::vector<uint8_t> streamed;
+    EXPECT_EQ(unpack(bad.data(), bad.size(), streamed), Status::WrongSize);
+
+    // With the header's size and checksum of what the frame holds, both
+    // ways accept it: the bound refuses only what the frame cannot hold.
+    Header h;
+    h.originalSize = streamed.size();
+    h.crc = crc32(0, streamed.data(), streamed.size());
+    std::vector<uint8_t> good = bad;
+    encodeHeader(h, good.data());
+    std::vector<uint8_t> again;
+    ASSERT_EQ(unpack(good.data(), good.size(), again), Status::Ok);
+    ASSERT_EQ(decoder.unpack(good.data(), good.size()), Status::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(decoder.data(), decoder.data() + decoder.size()), streamed);
 }
 
 TEST(PackedDecoder, NoCorruptByteGivesWrongDataAsSuccess) {

@@ -33,8 +33,10 @@ constexpr bool sectorsFitTheParameterBlock() {
 }
 static_assert(sectorsFitTheParameterBlock(), "a diskette with more sectors than the parameter block counts");
 
-// A drive configured without a size has the default row's.
-static_assert(DriveConfig{}.disketteSize == DEFAULT_DISKETTE.size, "the drives' default size is not the table's");
+// A drive configured without a size has the default row's. (The check reads
+// the named default rather than DriveConfig{}: that holds std::strings, which
+// not every compiler and library pair builds in a constant expression.)
+static_assert(DEFAULT_DISKETTE_SIZE == DEFAULT_DISKETTE.size, "the drives' default size is not the table's");
 
 }  // namespace
 

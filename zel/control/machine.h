@@ -54,6 +54,9 @@ inline constexpr const char* LABEL_FILE = ".zel-label";
 inline constexpr const char* MACHINE_FILE = "machine.ini";
 
 inline constexpr int DEFAULT_HEAP = 65535;
+// The size of a diskette drive configured without one: DriveConfig's default,
+// and geometry.cpp checks it is the diskette table's default row.
+inline constexpr int DEFAULT_DISKETTE_SIZE = 35;
 inline constexpr int MAX_HEAP = 65535;
 
 enum class DriveKind { None, Fixed, Diskette };
@@ -62,7 +65,7 @@ struct DriveConfig {
     DriveKind kind = DriveKind::None;
     std::string folder;     // fixed drive: host folder (absolute once loaded)
     uint64_t capacity = 0;  // 0: no capacity, the host's free space counts
-    int disketteSize = 35;  // 35 or 525
+    int disketteSize = DEFAULT_DISKETTE_SIZE;  // 35 or 525
     std::string diskette;   // diskette drive: folder of the inserted diskette ("" = empty)
 };
 

@@ -118,15 +118,11 @@ bool parseSource(std::string_view source, Library& lib, std::string& error) {
         cur->text += '\n';
     }
     if (cur) finishText(*cur);
-    if (!titled) {
-        lineNo = 0;
-        error = "the library has no .title";
-        return false;
-    }
-    if (lib.panels.empty()) {
-        error = "the library has no panels";
-        return false;
-    }
+    // What the whole source lacks is named at its last line (an empty
+    // source has the one empty line an editor shows).
+    lineNo = std::max<size_t>(lineNo, 1);
+    if (!titled) return fail("the library has no .title");
+    if (lib.panels.empty()) return fail("the library has no panels");
     std::sort(lib.panels.begin(), lib.panels.end(), [](const Panel& a, const Panel& b) { return a.id < b.id; });
     return true;
 }
@@ -172,6 +168,11 @@ bool decodeLibrary(std::string_view bytes, Library& lib, std::string& error) {
         uint32_t textLen = 0;
         if (!r.u16(p.id) || !r.u16(len) || !r.bytes(len, p.title) || !r.u32(textLen) || !r.bytes(textLen, p.text)) {
             error = "panel " + std::to_string(i + 1) + " of " + std::to_string(count) + " is cut short";
+            return false;
+        }
+        // Id 0 is the help manager's "no panel": no library can offer it.
+        if (p.id == 0) {
+            error = "panel " + std::to_string(i + 1) + " of " + std::to_string(count) + " has id 0";
             return false;
         }
         if (!lib.panels.empty() && p.id <= lib.panels.back().id) {

@@ -14,7 +14,7 @@
 // Compiled library, little-endian:
 //   "ZELHELP\x1A", u16 version (1), u16 panel count,
 //   u16 length + the library title,
-//   per panel, by ascending id: u16 id, u16 length + title,
+//   per panel, by ascending id (1 to 65535): u16 id, u16 length + title,
 //                               u32 length + text (lines joined by "\n").
 // Nothing may follow the last panel.
 #ifndef ZEL_HELP_LIBRARY_H
@@ -43,7 +43,8 @@ struct Library {
     const Panel* find(uint16_t id) const;
 };
 
-// Reads a source; on failure sets error to "line N: ...".
+// Reads a source; on failure sets error to "line N: ...", N the line at
+// fault or, for what the whole source lacks (a .title, any panel), its last.
 bool parseSource(std::string_view source, Library& lib, std::string& error);
 // The compiled form of a library.
 std::string encodeLibrary(const Library& lib);

@@ -54,9 +54,9 @@ TEST(HelpLibrary, BadSourcesNameTheLine) {
         {".title T\n.panel 5 A\n.title U\n", "line 3: a second .title"},
         {".panel 5 A\n.title U\n", "line 2: .title after the first panel"},
         {".title T\n.pannel 5 A\n", "line 2: unknown directive .pannel"},
-        {".panel 5 A\ntext\n", "the library has no .title"},
-        {".title T\n", "the library has no panels"},
-        {"", "the library has no .title"},
+        {".panel 5 A\ntext\n", "line 2: the library has no .title"},
+        {".title T\n", "line 1: the library has no panels"},
+        {"", "line 1: the library has no .title"},
     };
     for (const Case& c : cases) {
         Library lib;
@@ -89,6 +89,26 @@ TEST(HelpLibrary, MalformedLibrariesAreRefused) {
     EXPECT_EQ(error, "help library version 2 is not supported");
     // A generated stand-in file of the toolkit: the magic, then noise.
     EXPECT_FALSE(decodeLibrary(std::string("ZELHELP\x1A", 8) + std::string(40, '\xEE'), back, error));
+}
+
+// A library that is whole and ordered but whose first panel has id 0, which
+// the help manager takes for "no panel" (found by the library's fuzz harness).
+TEST(HelpLibrary, PanelIdZeroIsRefused) {
+    const std::string zeroId("ZELHELP\x1A\x01\x00\x03\x00"                  // magic, version 1, 3 panels
+                             "\x0C\x00Toolkit Help"                           // title
+                             "\x00\x00\x03\x00One\x11\x00\x00\x00line one\nline two"  // id 0
+                             "\x34\x08\x07\x00Install\x00\x00\x00\x00"         // id 2100
+                             "\xFF\xFF\x04\x00Last\x01\x00\x00\x00x",            // id 65535
+                             82);
+    Library lib;
+    std::string error;
+    EXPECT_FALSE(decodeLibrary(zeroId, lib, error));
+    EXPECT_EQ(error, "panel 1 of 3 has id 0");
+    // The same library with the first id set to 1 is accepted.
+    std::string one = zeroId;
+    one[26] = 1;
+    ASSERT_TRUE(decodeLibrary(one, lib, error)) << error;
+    EXPECT_EQ(lib.panels[0].id, 1);
 }
 
 }  // namespace
