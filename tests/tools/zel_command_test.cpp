@@ -245,6 +245,19 @@ TEST_F(ZelCommand, InsertStoresAnAbsoluteFolderAndShelvesIt) {
     EXPECT_EQ(m.shelf.size(), 1u);  // still known to the machine
 }
 
+TEST_F(ZelCommand, InsertTakesADisketteFolderOfAnyLength) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path disk = tmp.path;
+    while (disk.string().size() < 3000) disk /= std::string(200, 'd');
+    fs::create_directories(disk);
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
+    // The machine file it wrote reads back: later commands work on it.
+    EXPECT_EQ(fs::path(load(machine).drives[0].diskette), disk);
+    Outcome r = zel({"eject", machine.string(), "A:"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(load(machine).shelf, std::vector<std::string>{disk.string()});
+}
+
 TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     fs::create_directories(tmp.path / "D1");

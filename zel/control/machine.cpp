@@ -5,7 +5,6 @@
 #include "control/geometry.h"
 
 #include <fcntl.h>
-#include <ini.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +63,7 @@ struct Parse {
     MachineConfig config;
     std::string message;  // the first error, without file and line
     int errorLine = 0;
-    int line = 0;         // the line inih is at (counted by the handler's caller)
+    int line = 0;         // the line being read
     int bootLine = 0;
     std::array<int, 26> driveLine{};   // first line of each drive section
     std::array<bool, 26> kindGiven{};
@@ -164,18 +163,75 @@ int handler(void* user, const char* section, const char* name, const char* rawVa
     return fail(p, "unknown section [" + std::string(sec) + "]") ? 1 : 0;
 }
 
-// inih reports the line of the first error it meets; the handler does not
-// learn the line number itself, so it is counted here from the stream.
-struct LineReader {
-    FILE* file;
-    Parse* parse;
-};
+// The machine file's own reader. Lines have no length limit (a folder or
+// diskette path may be as long as the host allows, and the file must read
+// back whatever the writer wrote); otherwise it reads what the INI files of
+// this machine have always meant: a UTF-8 byte order mark is skipped, a line
+// starting with ';' or '#' is a comment, so is ';' after white space, "key =
+// value" or "key : value", and an indented line after a key continues it
+// (the key is given again with that line's text). It stops at the first
+// error and returns its line (0: none).
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-char* readLine(char* str, int num, void* stream) {
-    LineReader& r = *static_cast<LineReader*>(stream);
-    char* got = std::fgets(str, num, r.file);
-    if (got) ++r.parse->line;
-    return got;
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The first of `stops` in s, or the start of an inline comment, or the end.
+size_t stopOrComment(std::string_view s, std::string_view stops) {
+    bool afterSpace = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (stops.find(s[i]) != std::string_view::npos) return i;
+        if (afterSpace && s[i] == ';') return i;
+        afterSpace = isSpace(s[i]);
+    }
+    return s.size();
+}
+
+int parseText(std::string_view text, Parse& p) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string section, previousKey;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view raw = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++p.line;
+        std::string_view line = trimmed(raw);
+        bool indented = !line.empty() && line.data() > raw.data();
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (indented && !previousKey.empty()) {
+            std::string value(trimmed(line.substr(0, stopOrComment(line, ""))));
+            if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
+        } else if (line.front() == '[') {
+            size_t end = stopOrComment(line.substr(1), "]") + 1;
+            if (end >= line.size() || line[end] != ']') return p.line;
+            section = std::string(line.substr(1, end - 1));
+            previousKey.clear();
+        } else {
+            size_t sep = stopOrComment(line, "=:");
+            if (sep >= line.size() || (line[sep] != '=' && line[sep] != ':')) return p.line;
+            std::string_view rest = line.substr(sep + 1);
+            previousKey = std::string(trimmed(line.substr(0, sep)));
+            std::string value(trimmed(rest.substr(0, stopOrComment(rest, ""))));
+            if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
+        }
+    }
+    return 0;
+}
+
+bool readWhole(const std::string& file, std::string& text) {
+    FILE* f = std::fopen(file.c_str(), "re");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool ok = !std::ferror(f);
+    int saved = errno;
+    std::fclose(f);
+    errno = saved;
+    return ok;
 }
 
 // ----- the attached machine -----
@@ -234,23 +290,16 @@ std::string iniValue(const std::string& v) {
 std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::string& error) {
     std::string folder = absoluteFolder(folderIn);
     std::string file = machineFile(folder);
-    FILE* f = std::fopen(file.c_str(), "re");
-    if (!f) {
+    std::string text;
+    if (!readWhole(file, text)) {
         error = file + ": cannot be read: " + std::strerror(errno);
         return std::nullopt;
     }
     Parse p;
     p.config.folder = folder;
-    LineReader reader{f, &p};
-    int rc = ini_parse_stream(readLine, &reader, handler, &p);
-    std::fclose(f);
-    if (rc != 0) {
-        if (rc < 0) {
-            error = file + ": cannot be read";
-        } else {
-            error = file + ":" + std::to_string(rc) + ": " +
-                    (p.message.empty() ? std::string("not a line of the form key = value or [section]") : p.message);
-        }
+    if (int rc = parseText(text, p)) {
+        error = file + ":" + std::to_string(rc) + ": " +
+                (p.message.empty() ? std::string("not a line of the form key = value or [section]") : p.message);
         return std::nullopt;
     }
 
