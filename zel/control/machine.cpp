@@ -65,7 +65,8 @@ struct Parse {
     int errorLine = 0;
     int line = 0;         // the line being read
     int bootLine = 0;
-    std::array<int, 26> driveLine{};   // first line of each drive section
+    std::array<int, 26> driveLine{};   // first key line of each drive section
+    std::array<int, 26> driveHeader{};  // the line of each drive's section header
     std::array<bool, 26> kindGiven{};
 };
 
@@ -141,6 +142,21 @@ bool driveKey(Parse& p, int d, std::string_view name, const std::string& value) 
     return true;
 }
 
+// Two sections for one drive would be merged key by key, the later keys
+// overriding, which a hand edit most likely did not mean.
+bool sectionBegins(Parse& p, std::string_view sec) {
+    if (sec.rfind("drive ", 0) != 0) return true;
+    std::string_view letter = sec.substr(6);
+    while (!letter.empty() && letter.front() == ' ') letter.remove_prefix(1);
+    if (letter.size() != 1 || !isLetter(letter[0])) return true;  // refused at its first key
+    int d = upperLetter(letter[0]) - 'A';
+    if (p.driveHeader[d] != 0)
+        return fail(p, "[" + std::string(sec) + "]: drive " + std::string(1, static_cast<char>('A' + d)) +
+                           " has a section already, at line " + std::to_string(p.driveHeader[d]));
+    p.driveHeader[d] = p.line;
+    return true;
+}
+
 int handler(void* user, const char* section, const char* name, const char* rawValue) {
     Parse& p = *static_cast<Parse*>(user);
     std::string_view sec = section ? section : "";
@@ -209,6 +225,7 @@ int parseText(std::string_view text, Parse& p) {
             if (end >= line.size() || line[end] != ']') return p.line;
             section = std::string(line.substr(1, end - 1));
             previousKey.clear();
+            if (!sectionBegins(p, section)) return p.line;
         } else {
             size_t sep = stopOrComment(line, "=:");
             if (sep >= line.size() || (line[sep] != '=' && line[sep] != ':')) return p.line;

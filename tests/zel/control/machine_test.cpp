@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"error after a long line",
                    "[drive C]\nkind = fixed\nfolder = /" + std::string(250, 'x') + "\ncapacity = 5\ncolour = x\n", 5,
                    "unknown key \"colour\""},
+        BrokenCase{"drive given twice", "[drive C]\nkind = fixed\n\n[drive c]\ncapacity = 5\n", 4,
+                   "line 1"},
         BrokenCase{"key before any section", "version = 20\n[drive C]\nkind = fixed\n", 1, "before any section"}),
     [](const testing::TestParamInfo<BrokenCase>& info) {
         std::string n;
