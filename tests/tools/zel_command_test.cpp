@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +329,32 @@ TEST_F(ZelCommand, DesktopPrintsTheStoreAsATree) {
     r = zel({"desktop", machine.string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "line 1")) << r.err;
+}
+
+TEST_F(ZelCommand, DesktopWalksADeeplyNestedStore) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path store = machine / "drives" / "C" / "ZEL" / "DESKTOP" / "OBJECTS.DAT";
+    fs::create_directories(store.parent_path());
+    const int depth = 6000;
+    std::string text = "# ZEL desktop object store\n";
+    for (int i = 1; i <= depth; ++i) {
+        std::string in = i == 1 ? "<DK_DESKTOP>" : "<F" + std::to_string(i - 1) + ">";
+        text += "object " + std::to_string(i) + " \"DKFolder\" \"F\" \"" + in + "\" \"<F" + std::to_string(i) +
+                ">\" \"\"\n";
+    }
+    spit(store, text);
+    // A small stack (the child inherits it) shows a walk that recurses per folder.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
+    Outcome r = zel({"desktop", machine.string()});
+    ::setrlimit(RLIMIT_STACK, &saved);
+    ASSERT_EQ(r.code, 0) << r.err.substr(0, 2000);
+    std::string last = std::string(2 * depth, ' ') + "\"F\" (DKFolder <F" + std::to_string(depth) + ">)\n";
+    EXPECT_NE(r.out.find(last), std::string::npos);
+    EXPECT_FALSE(contains(r.out, "Not on the desktop"));
 }
 
 TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
