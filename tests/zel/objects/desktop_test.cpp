@@ -166,3 +166,17 @@ TEST(DesktopShell, AMachineWithoutAStoreHasAnEmptyDesktop) {
     EXPECT_TRUE(s->objects.empty());
     EXPECT_TRUE(s->classes.empty());
 }
+
+TEST(DesktopShell, AHandleAtTheTopOfTheRangeLeavesTheFreeOnesToUse) {
+    TestMachine m;
+    m.write('C', "ZEL/DESKTOP/OBJECTS.DAT",
+            "# ZEL desktop object store\n"
+            "object 1 \"DKFolder\" \"Low\" \"<DK_DESKTOP>\" \"\" \"\"\n"
+            "object 4294967295 \"DKFolder\" \"Top\" \"<DK_DESKTOP>\" \"\" \"\"\n"
+            "object 3 \"DKFolder\" \"Mid\" \"<DK_DESKTOP>\" \"\" \"\"\n");
+    EXPECT_EQ(WinCreateObject("DKFolder", "A", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), 2u);
+    EXPECT_EQ(WinCreateObject("DKFolder", "B", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), 4u);
+    Store s = Read(m);
+    ASSERT_EQ(s.objects.size(), 5u);
+    EXPECT_EQ(Find(s, "Top")->handle, 4294967295u);
+}
