@@ -437,6 +437,22 @@ TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
         EXPECT_EQ(r.code, c.code) << c.program;
         EXPECT_TRUE(contains(r.err, c.says)) << c.program << ": " << r.err;
     }
+
+    // A transcript that cannot be written stops the run before the program starts.
+    installProbe();
+    fs::path ran = tmp.path / "ran";
+    for (fs::path transcript : {tmp.path / "nowhere/t.txt", machine / "drives"}) {
+        Outcome r = zel({"run", machine.string(), "--headless", "--transcript", transcript.string(), "--",
+                         "C:\\PROBE.EXE", "linger", "0", ran.string()});
+        EXPECT_EQ(r.code, 125) << transcript;
+        EXPECT_TRUE(contains(r.err, "transcript " + transcript.string() + " cannot be written")) << r.err;
+        EXPECT_FALSE(fs::exists(ran)) << transcript;
+    }
+    // One that does not exist yet is made by the program as before.
+    fs::path fresh = tmp.path / "fresh.txt";
+    EXPECT_EQ(zel({"run", machine.string(), "--transcript", fresh.string(), "--", "C:\\PROBE.EXE", "exit", "0"})
+                  .code,
+              0);
 }
 
 TEST_F(ZelCommand, RunStartsACommandFileUnderTheCommandProcessor) {
