@@ -206,6 +206,22 @@ size_t stopOrComment(std::string_view s, std::string_view stops) {
     return s.size();
 }
 
+// A value, without an inline comment. One in double quotes ends at the
+// last quote that only blanks or a comment follow, so a quoted path keeps a
+// " ;" of its own.
+std::string valueOf(std::string_view rest) {
+    std::string_view v = trimmed(rest);
+    if (v.size() >= 2 && v.front() == '"') {
+        for (size_t q = v.size() - 1; q > 0; --q) {
+            if (v[q] != '"') continue;
+            std::string_view after = v.substr(q + 1);
+            if (trimmed(after).empty() || (isSpace(after.front()) && trimmed(after).front() == ';'))
+                return std::string(v.substr(0, q + 1));
+        }
+    }
+    return std::string(trimmed(v.substr(0, stopOrComment(v, ""))));
+}
+
 int parseText(std::string_view text, Parse& p) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::string section, previousKey;
@@ -218,7 +234,7 @@ int parseText(std::string_view text, Parse& p) {
         bool indented = !line.empty() && line.data() > raw.data();
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (indented && !previousKey.empty()) {
-            std::string value(trimmed(line.substr(0, stopOrComment(line, ""))));
+            std::string value = valueOf(line);
             if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
         } else if (line.front() == '[') {
             size_t end = stopOrComment(line.substr(1), "]") + 1;
@@ -231,7 +247,7 @@ int parseText(std::string_view text, Parse& p) {
             if (sep >= line.size() || (line[sep] != '=' && line[sep] != ':')) return p.line;
             std::string_view rest = line.substr(sep + 1);
             previousKey = std::string(trimmed(line.substr(0, sep)));
-            std::string value(trimmed(rest.substr(0, stopOrComment(rest, ""))));
+            std::string value = valueOf(rest);
             if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
         }
     }

@@ -32,7 +32,7 @@ TEST(MachineFile, SaveThenLoadGivesTheSameMachine) {
     m.drives['F' - 'A'] = {DriveKind::Fixed, "/somewhere/else", 0, 35, ""};
     m.drives['B' - 'A'] = {DriveKind::Diskette, "", 0, 525, "/x/DISK1"};
     m.drives['A' - 'A'] = {DriveKind::Diskette, "", 0, 35, ""};
-    m.shelf = {"/x/DISK1", "/x/DISK2"};
+    m.shelf = {"/x/DISK1", "/x/DISK2", "/x/a ;b", "/x/\"q\" ;c\"", "/x/#d "};
     std::string error;
     ASSERT_TRUE(saveMachine(m, error)) << error;
 
