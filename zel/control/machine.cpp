@@ -377,6 +377,15 @@ std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::strin
 
 bool saveMachine(const MachineConfig& m, std::string& error) {
     std::string folder = absoluteFolder(m.folder);
+    // A line break in a path would end its line and let the rest be read
+    // as keys and sections of their own.
+    std::vector<std::string> paths = m.shelf;
+    for (const DriveConfig& dc : m.drives) paths.insert(paths.end(), {dc.folder, dc.diskette});
+    for (const std::string& path : paths)
+        if (path.find_first_of("\r\n") != std::string::npos) {
+            error = machineFile(folder) + ": cannot hold a path with a line break: " + path;
+            return false;
+        }
     std::string text;
     text += "[system]\n";
     text += "version = " + std::to_string(m.version) + "\n";

@@ -92,6 +92,21 @@ TEST(MachineFile, LongPathsRoundTrip) {
     EXPECT_EQ(again->shelf, shelf);
 }
 
+TEST(MachineFile, APathWithALineBreakIsNotSaved) {
+    TestMachine tm;
+    auto slurp = [&] {
+        std::ifstream in(tm.folder() + "/machine.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string before = slurp();
+    MachineConfig m = currentMachine();
+    m.drives[0].diskette = tm.folder() + "/x\n[drive Q]\nkind = fixed";
+    std::string error;
+    EXPECT_FALSE(saveMachine(m, error));
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+    EXPECT_EQ(slurp(), before);
+}
+
 TEST(MachineFile, RelativeFoldersResolveAgainstTheMachineFolder) {
     TestMachine tm;
     std::string folder = writeMachineFile(tm.folder() + "/rel",
