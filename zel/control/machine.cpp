@@ -65,7 +65,7 @@ struct Parse {
     int errorLine = 0;
     int line = 0;         // the line being read
     int bootLine = 0;
-    std::array<int, 26> driveLine{};   // first key line of each drive section
+    std::array<int, 26> driveLine{};    // first key line of each drive section
     std::array<int, 26> driveHeader{};  // the line of each drive's section header
     std::array<bool, 26> kindGiven{};
 };

@@ -174,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"capacity on a diskette drive", "[drive C]\nkind = fixed\n[drive A]\nkind = diskette\ncapacity = 5\n", 4,
                    "capacity"},
         BrokenCase{"error after a long line",
-                   "[drive C]\nkind = fixed\nfolder = /" + std::string(250, 'x') + "\ncapacity = 5\ncolour = x\n", 5,
+                   "[drive C]\nkind = fixed\nfolder = /" + std::string(250, 'x') +
+                       "\ncapacity = 5\ncolour = x\n",
+                   5,
                    "unknown key \"colour\""},
         BrokenCase{"drive given twice", "[drive C]\nkind = fixed\n\n[drive c]\ncapacity = 5\n", 4,
                    "line 1"},
