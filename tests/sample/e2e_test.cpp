@@ -162,6 +162,14 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nanswer OK\n", "SAMPLE script: 2: no message box is shown"},
         {"wait frame 1\nexpect text frame 1 0 \"Other\"\n",
          "SAMPLE script: 2: the text of frame 1 0 is \"Pick what you like:\", not \"Other\""},
+        // numbers that would wrap or never end
+        {"wait frame 65537\n", "SAMPLE script: 1: a window id must be 0 to 65535, not 65537"},
+        {"wait frame 1\nclick frame 1 button 65536\n",
+         "SAMPLE script: 2: a control id must be 0 to 65535, not 65536"},
+        {"wait frame 1\nmenu -1\n", "SAMPLE script: 2: a menu item id must be 0 to 65535, not -1"},
+        {"wait frame 1 inf\n", "SAMPLE script: 1: expected seconds (0 to 86400), found 'inf'"},
+        {"wait frame 1 nan\n", "SAMPLE script: 1: expected seconds (0 to 86400), found 'nan'"},
+        {"wait frame 1 1e300\n", "SAMPLE script: 1: expected seconds (0 to 86400), found '1e300'"},
     };
     for (const Case& c : cases) {
         zel::test::TestMachine m;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +246,19 @@ TEST_F(ZelCommand, InsertStoresAnAbsoluteFolderAndShelvesIt) {
     EXPECT_EQ(m.shelf.size(), 1u);  // still known to the machine
 }
 
+TEST_F(ZelCommand, InsertTakesADisketteFolderOfAnyLength) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path disk = tmp.path;
+    while (disk.string().size() < 3000) disk /= std::string(200, 'd');
+    fs::create_directories(disk);
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", disk.string()}).code, 0);
+    // The machine file it wrote reads back: later commands work on it.
+    EXPECT_EQ(fs::path(load(machine).drives[0].diskette), disk);
+    Outcome r = zel({"eject", machine.string(), "A:"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(load(machine).shelf, std::vector<std::string>{disk.string()});
+}
+
 TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     fs::create_directories(tmp.path / "D1");
@@ -315,6 +329,32 @@ TEST_F(ZelCommand, DesktopPrintsTheStoreAsATree) {
     r = zel({"desktop", machine.string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "line 1")) << r.err;
+}
+
+TEST_F(ZelCommand, DesktopWalksADeeplyNestedStore) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path store = machine / "drives" / "C" / "ZEL" / "DESKTOP" / "OBJECTS.DAT";
+    fs::create_directories(store.parent_path());
+    const int depth = 6000;
+    std::string text = "# ZEL desktop object store\n";
+    for (int i = 1; i <= depth; ++i) {
+        std::string in = i == 1 ? "<DK_DESKTOP>" : "<F" + std::to_string(i - 1) + ">";
+        text += "object " + std::to_string(i) + " \"DKFolder\" \"F\" \"" + in + "\" \"<F" + std::to_string(i) +
+                ">\" \"\"\n";
+    }
+    spit(store, text);
+    // A small stack (the child inherits it) shows a walk that recurses per folder.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
+    Outcome r = zel({"desktop", machine.string()});
+    ::setrlimit(RLIMIT_STACK, &saved);
+    ASSERT_EQ(r.code, 0) << r.err.substr(0, 2000);
+    std::string last = std::string(2 * depth, ' ') + "\"F\" (DKFolder <F" + std::to_string(depth) + ">)\n";
+    EXPECT_NE(r.out.find(last), std::string::npos);
+    EXPECT_FALSE(contains(r.out, "Not on the desktop"));
 }
 
 TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
@@ -397,6 +437,22 @@ TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
         EXPECT_EQ(r.code, c.code) << c.program;
         EXPECT_TRUE(contains(r.err, c.says)) << c.program << ": " << r.err;
     }
+
+    // A transcript that cannot be written stops the run before the program starts.
+    installProbe();
+    fs::path ran = tmp.path / "ran";
+    for (fs::path transcript : {tmp.path / "nowhere/t.txt", machine / "drives"}) {
+        Outcome r = zel({"run", machine.string(), "--headless", "--transcript", transcript.string(), "--",
+                         "C:\\PROBE.EXE", "linger", "0", ran.string()});
+        EXPECT_EQ(r.code, 125) << transcript;
+        EXPECT_TRUE(contains(r.err, "transcript " + transcript.string() + " cannot be written")) << r.err;
+        EXPECT_FALSE(fs::exists(ran)) << transcript;
+    }
+    // One that does not exist yet is made by the program as before.
+    fs::path fresh = tmp.path / "fresh.txt";
+    EXPECT_EQ(zel({"run", machine.string(), "--transcript", fresh.string(), "--", "C:\\PROBE.EXE", "exit", "0"})
+                  .code,
+              0);
 }
 
 TEST_F(ZelCommand, RunStartsACommandFileUnderTheCommandProcessor) {

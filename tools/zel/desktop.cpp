@@ -10,24 +10,47 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace zeltool {
 namespace {
 
-// One folder's contents, depth first, in the order they were created.
-void printObjects(const zel::objects::Store& store, const std::string& location, int depth,
-                  std::set<std::string>& shown, std::set<ULONG>& printed) {
-    if (!shown.insert(location).second) return;  // a folder inside itself: shown once
-    for (const zel::objects::ObjectRecord& o : store.objects) {
-        if (o.location != location) continue;
+// The folders' contents, depth first, each in the order its objects were
+// created. The walk keeps its own stack: a store nested thousands of
+// folders deep (written by hand or by a runaway program) must not overflow
+// the host's.
+void printObjects(const zel::objects::Store& store, const std::string& top, std::set<ULONG>& printed) {
+    std::map<std::string, std::vector<const zel::objects::ObjectRecord*>> inFolder;
+    for (const zel::objects::ObjectRecord& o : store.objects) inFolder[o.location].push_back(&o);
+    struct Frame {
+        const std::vector<const zel::objects::ObjectRecord*>* objects;
+        size_t next;
+    };
+    std::set<std::string> shown;  // a folder inside itself is shown once
+    std::vector<Frame> stack;
+    auto enter = [&](const std::string& location) {
+        if (!shown.insert(location).second) return;
+        auto it = inFolder.find(location);
+        if (it != inFolder.end()) stack.push_back({&it->second, 0});
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.objects->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const zel::objects::ObjectRecord& o = *(*f.objects)[f.next++];
+        int depth = static_cast<int>(stack.size());
         printed.insert(o.handle);
         std::printf("%*s%s (%s%s%s)", 2 * depth, "", zel::transcript::quote(o.title).c_str(), o.className.c_str(),
                     o.objectId.empty() ? "" : " ", o.objectId.c_str());
         if (!o.setup.empty()) std::printf(" %s", o.setup.c_str());
         std::printf("\n");
-        if (!o.objectId.empty()) printObjects(store, o.objectId, depth + 1, shown, printed);
+        if (!o.objectId.empty()) enter(o.objectId);  // may move the stack: f is not used after
     }
 }
 
@@ -43,9 +66,8 @@ int cmdDesktop(const std::string& machine) {
     auto store = zel::objects::readStore(*m, error);
     if (!store) return complain("desktop", error);
     std::printf("Desktop of %s\n", m->folder.c_str());
-    std::set<std::string> shown;
     std::set<ULONG> printed;
-    printObjects(*store, DK_DESKTOP_ID, 1, shown, printed);
+    printObjects(*store, DK_DESKTOP_ID, printed);
     if (store->objects.empty()) std::printf("  (empty)\n");
     bool header = false;
     for (const zel::objects::ObjectRecord& o : store->objects) {

@@ -90,6 +90,26 @@ std::vector<char*> cStrings(std::vector<std::string>& v) {
 
 // ----- the steps of cmdRun; each returns 0 to go on, or the run's exit code -----
 
+// The program appends its transcript lines as it goes and cannot tell
+// anyone when that fails, so a transcript that cannot be written is found
+// out here, before the run: opened as the program will open it. A file
+// made only to try is removed again.
+bool canAppend(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        made = fd >= 0;
+    }
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (made) ::unlink(path.c_str());
+    return true;
+}
+
 // Attaches the machine of the folder to this process, as the program will
 // find it, and checks that the script is there.
 int attach(const RunOptions& o, const std::string& folder) {
@@ -102,6 +122,10 @@ int attach(const RunOptions& o, const std::string& folder) {
     std::error_code ec;
     if (!o.script.empty() && !sfs::is_regular_file(absolutePath(o.script), ec)) {
         complain(CMD, "there is no script file " + absolutePath(o.script));
+        return RUN_MACHINE_UNUSABLE;
+    }
+    if (!o.transcript.empty() && !canAppend(absolutePath(o.transcript), error)) {
+        complain(CMD, "the transcript " + absolutePath(o.transcript) + " cannot be written: " + error);
         return RUN_MACHINE_UNUSABLE;
     }
     return 0;

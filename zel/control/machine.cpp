@@ -5,7 +5,6 @@
 #include "control/geometry.h"
 
 #include <fcntl.h>
-#include <ini.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,9 +63,10 @@ struct Parse {
     MachineConfig config;
     std::string message;  // the first error, without file and line
     int errorLine = 0;
-    int line = 0;         // the line inih is at (counted by the handler's caller)
+    int line = 0;         // the line being read
     int bootLine = 0;
-    std::array<int, 26> driveLine{};   // first line of each drive section
+    std::array<int, 26> driveLine{};    // first key line of each drive section
+    std::array<int, 26> driveHeader{};  // the line of each drive's section header
     std::array<bool, 26> kindGiven{};
 };
 
@@ -142,6 +142,21 @@ bool driveKey(Parse& p, int d, std::string_view name, const std::string& value) 
     return true;
 }
 
+// Two sections for one drive would be merged key by key, the later keys
+// overriding, which a hand edit most likely did not mean.
+bool sectionBegins(Parse& p, std::string_view sec) {
+    if (sec.rfind("drive ", 0) != 0) return true;
+    std::string_view letter = sec.substr(6);
+    while (!letter.empty() && letter.front() == ' ') letter.remove_prefix(1);
+    if (letter.size() != 1 || !isLetter(letter[0])) return true;  // refused at its first key
+    int d = upperLetter(letter[0]) - 'A';
+    if (p.driveHeader[d] != 0)
+        return fail(p, "[" + std::string(sec) + "]: drive " + std::string(1, static_cast<char>('A' + d)) +
+                           " has a section already, at line " + std::to_string(p.driveHeader[d]));
+    p.driveHeader[d] = p.line;
+    return true;
+}
+
 int handler(void* user, const char* section, const char* name, const char* rawValue) {
     Parse& p = *static_cast<Parse*>(user);
     std::string_view sec = section ? section : "";
@@ -164,18 +179,92 @@ int handler(void* user, const char* section, const char* name, const char* rawVa
     return fail(p, "unknown section [" + std::string(sec) + "]") ? 1 : 0;
 }
 
-// inih reports the line of the first error it meets; the handler does not
-// learn the line number itself, so it is counted here from the stream.
-struct LineReader {
-    FILE* file;
-    Parse* parse;
-};
+// The machine file's own reader. Lines have no length limit (a folder or
+// diskette path may be as long as the host allows, and the file must read
+// back whatever the writer wrote); otherwise it reads what the INI files of
+// this machine have always meant: a UTF-8 byte order mark is skipped, a line
+// starting with ';' or '#' is a comment, so is ';' after white space, "key =
+// value" or "key : value", and an indented line after a key continues it
+// (the key is given again with that line's text). It stops at the first
+// error and returns its line (0: none).
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-char* readLine(char* str, int num, void* stream) {
-    LineReader& r = *static_cast<LineReader*>(stream);
-    char* got = std::fgets(str, num, r.file);
-    if (got) ++r.parse->line;
-    return got;
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The first of `stops` in s, or the start of an inline comment, or the end.
+size_t stopOrComment(std::string_view s, std::string_view stops) {
+    bool afterSpace = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (stops.find(s[i]) != std::string_view::npos) return i;
+        if (afterSpace && s[i] == ';') return i;
+        afterSpace = isSpace(s[i]);
+    }
+    return s.size();
+}
+
+// A value, without an inline comment. One in double quotes ends at the
+// last quote that only blanks or a comment follow, so a quoted path keeps a
+// " ;" of its own.
+std::string valueOf(std::string_view rest) {
+    std::string_view v = trimmed(rest);
+    if (v.size() >= 2 && v.front() == '"') {
+        for (size_t q = v.size() - 1; q > 0; --q) {
+            if (v[q] != '"') continue;
+            std::string_view after = v.substr(q + 1);
+            if (trimmed(after).empty() || (isSpace(after.front()) && trimmed(after).front() == ';'))
+                return std::string(v.substr(0, q + 1));
+        }
+    }
+    return std::string(trimmed(v.substr(0, stopOrComment(v, ""))));
+}
+
+int parseText(std::string_view text, Parse& p) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string section, previousKey;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view raw = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++p.line;
+        std::string_view line = trimmed(raw);
+        bool indented = !line.empty() && line.data() > raw.data();
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (indented && !previousKey.empty()) {
+            std::string value = valueOf(line);
+            if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
+        } else if (line.front() == '[') {
+            size_t end = stopOrComment(line.substr(1), "]") + 1;
+            if (end >= line.size() || line[end] != ']') return p.line;
+            section = std::string(line.substr(1, end - 1));
+            previousKey.clear();
+            if (!sectionBegins(p, section)) return p.line;
+        } else {
+            size_t sep = stopOrComment(line, "=:");
+            if (sep >= line.size() || (line[sep] != '=' && line[sep] != ':')) return p.line;
+            std::string_view rest = line.substr(sep + 1);
+            previousKey = std::string(trimmed(line.substr(0, sep)));
+            std::string value = valueOf(rest);
+            if (!handler(&p, section.c_str(), previousKey.c_str(), value.c_str())) return p.line;
+        }
+    }
+    return 0;
+}
+
+bool readWhole(const std::string& file, std::string& text) {
+    FILE* f = std::fopen(file.c_str(), "re");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool ok = !std::ferror(f);
+    int saved = errno;
+    std::fclose(f);
+    errno = saved;
+    return ok;
 }
 
 // ----- the attached machine -----
@@ -234,23 +323,16 @@ std::string iniValue(const std::string& v) {
 std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::string& error) {
     std::string folder = absoluteFolder(folderIn);
     std::string file = machineFile(folder);
-    FILE* f = std::fopen(file.c_str(), "re");
-    if (!f) {
+    std::string text;
+    if (!readWhole(file, text)) {
         error = file + ": cannot be read: " + std::strerror(errno);
         return std::nullopt;
     }
     Parse p;
     p.config.folder = folder;
-    LineReader reader{f, &p};
-    int rc = ini_parse_stream(readLine, &reader, handler, &p);
-    std::fclose(f);
-    if (rc != 0) {
-        if (rc < 0) {
-            error = file + ": cannot be read";
-        } else {
-            error = file + ":" + std::to_string(rc) + ": " +
-                    (p.message.empty() ? std::string("not a line of the form key = value or [section]") : p.message);
-        }
+    if (int rc = parseText(text, p)) {
+        error = file + ":" + std::to_string(rc) + ": " +
+                (p.message.empty() ? std::string("not a line of the form key = value or [section]") : p.message);
         return std::nullopt;
     }
 
@@ -295,6 +377,15 @@ std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::strin
 
 bool saveMachine(const MachineConfig& m, std::string& error) {
     std::string folder = absoluteFolder(m.folder);
+    // A line break in a path would end its line and let the rest be read
+    // as keys and sections of their own.
+    std::vector<std::string> paths = m.shelf;
+    for (const DriveConfig& dc : m.drives) paths.insert(paths.end(), {dc.folder, dc.diskette});
+    for (const std::string& path : paths)
+        if (path.find_first_of("\r\n") != std::string::npos) {
+            error = machineFile(folder) + ": cannot hold a path with a line break: " + path;
+            return false;
+        }
     std::string text;
     text += "[system]\n";
     text += "version = " + std::to_string(m.version) + "\n";

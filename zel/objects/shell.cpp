@@ -159,10 +159,22 @@ HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, P
                 made.handle = same->handle;
                 *same = made;
             } else {
+                // Handles count up, so a removed object's handle is not
+                // soon given to another; past the top of the range the
+                // lowest free one is taken.
                 ULONG top = 0;
                 for (const ObjectRecord& o : store.objects) top = std::max(top, o.handle);
-                if (top == 0xFFFFFFFFu) return false;
                 made.handle = top + 1;
+                if (top == 0xFFFFFFFFu) {
+                    std::vector<ULONG> used;
+                    for (const ObjectRecord& o : store.objects) used.push_back(o.handle);
+                    std::sort(used.begin(), used.end());
+                    made.handle = 1;
+                    for (ULONG h : used) {
+                        if (h > made.handle) break;
+                        if (h == made.handle) ++made.handle;
+                    }
+                }
                 store.objects.push_back(made);
             }
             handle = made.handle;

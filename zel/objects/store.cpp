@@ -496,6 +496,13 @@ bool compact(const Loaded& l, const Store& store, const std::string& mainHost, c
     return true;
 }
 
+// The read-only attribute as the file system gives it: the owner may not
+// write (checked by the mode, since root may write whatever the mode says).
+bool readOnly(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
 // Makes \ZEL\DESKTOP, folder by folder, as a program would.
 bool makeStoreFolder(const MachineConfig& machine, std::string& error) {
     std::string folder = bootPath(machine, "");
@@ -586,6 +593,14 @@ bool updateStore(const std::function<bool(Store&)>& change, std::string& error) 
         error = hostFolder + ": cannot be locked";
         return false;
     }
+    // A store file or journal with the read-only attribute write-protects
+    // the store: the change is refused rather than written past it by a
+    // rename or an append (which the owner's write permission would allow).
+    for (const std::string& host : {r.hostPath, j.hostPath})
+        if (readOnly(host)) {
+            error = host + ": is read-only";
+            return false;
+        }
     Loaded l;
     if (!loadMain(r.hostPath, l, error) || !loadJournal(j.hostPath, l, error)) return false;
     Store after = l.store;

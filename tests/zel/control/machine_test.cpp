@@ -32,7 +32,7 @@ TEST(MachineFile, SaveThenLoadGivesTheSameMachine) {
     m.drives['F' - 'A'] = {DriveKind::Fixed, "/somewhere/else", 0, 35, ""};
     m.drives['B' - 'A'] = {DriveKind::Diskette, "", 0, 525, "/x/DISK1"};
     m.drives['A' - 'A'] = {DriveKind::Diskette, "", 0, 35, ""};
-    m.shelf = {"/x/DISK1", "/x/DISK2"};
+    m.shelf = {"/x/DISK1", "/x/DISK2", "/x/a ;b", "/x/\"q\" ;c\"", "/x/#d "};
     std::string error;
     ASSERT_TRUE(saveMachine(m, error)) << error;
 
@@ -64,6 +64,49 @@ TEST(MachineFile, SaveThenLoadGivesTheSameMachine) {
     EXPECT_NE(text.find("folder = drives/E\n"), std::string::npos) << text;
 }
 
+// Paths as long as the host allows are written on one line each and read
+// back whole, wherever they stand in the file.
+TEST(MachineFile, LongPathsRoundTrip) {
+    TestMachine tm;
+    MachineConfig m;
+    m.folder = tm.folder() + "/long";
+    ::mkdir(m.folder.c_str(), 0755);
+    std::string deep;
+    while (deep.size() < 4000) deep += "/" + std::string(60, 'd');
+    m.drives['C' - 'A'] = {DriveKind::Fixed, m.folder + "/drives/C", 0, 35, ""};
+    m.drives['D' - 'A'] = {DriveKind::Fixed, deep + "/D", 0, 35, ""};
+    m.drives['A' - 'A'] = {DriveKind::Diskette, "", 0, 35, deep + "/DISK1"};
+    m.shelf = {deep.substr(1, 188) + "/rel", deep + "/DISK2"};  // the first relative to the machine folder
+    std::string error;
+    ASSERT_TRUE(saveMachine(m, error)) << error;
+    auto back = loadMachine(m.folder, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->drives['D' - 'A'].folder, deep + "/D");
+    EXPECT_EQ(back->drives['A' - 'A'].diskette, deep + "/DISK1");
+    std::vector<std::string> shelf = {m.folder + "/" + m.shelf[0], m.shelf[1]};
+    EXPECT_EQ(back->shelf, shelf);
+    // Saved again, the absolute shelf path (longer now) reads back the same.
+    ASSERT_TRUE(saveMachine(*back, error)) << error;
+    auto again = loadMachine(m.folder, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->shelf, shelf);
+}
+
+TEST(MachineFile, APathWithALineBreakIsNotSaved) {
+    TestMachine tm;
+    auto slurp = [&] {
+        std::ifstream in(tm.folder() + "/machine.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string before = slurp();
+    MachineConfig m = currentMachine();
+    m.drives[0].diskette = tm.folder() + "/x\n[drive Q]\nkind = fixed";
+    std::string error;
+    EXPECT_FALSE(saveMachine(m, error));
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+    EXPECT_EQ(slurp(), before);
+}
+
 TEST(MachineFile, RelativeFoldersResolveAgainstTheMachineFolder) {
     TestMachine tm;
     std::string folder = writeMachineFile(tm.folder() + "/rel",
@@ -84,7 +127,7 @@ TEST(MachineFile, RelativeFoldersResolveAgainstTheMachineFolder) {
 
 struct BrokenCase {
     const char* what;
-    const char* text;
+    std::string text;
     int line;             // expected line in the message (0: no line)
     const char* message;  // a part of the message
 };
@@ -130,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"no boot drive at all", "[system]\nversion = 20\n", 0, "boot drive C"},
         BrokenCase{"capacity on a diskette drive", "[drive C]\nkind = fixed\n[drive A]\nkind = diskette\ncapacity = 5\n", 4,
                    "capacity"},
+        BrokenCase{"error after a long line",
+                   "[drive C]\nkind = fixed\nfolder = /" + std::string(250, 'x') +
+                       "\ncapacity = 5\ncolour = x\n",
+                   5,
+                   "unknown key \"colour\""},
+        BrokenCase{"drive given twice", "[drive C]\nkind = fixed\n\n[drive c]\ncapacity = 5\n", 4,
+                   "line 1"},
         BrokenCase{"key before any section", "version = 20\n[drive C]\nkind = fixed\n", 1, "before any section"}),
     [](const testing::TestParamInfo<BrokenCase>& info) {
         std::string n;

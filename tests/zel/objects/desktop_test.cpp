@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 using zel::objects::ObjectRecord;
@@ -165,4 +167,39 @@ TEST(DesktopShell, AMachineWithoutAStoreHasAnEmptyDesktop) {
     ASSERT_TRUE(s) << error;
     EXPECT_TRUE(s->objects.empty());
     EXPECT_TRUE(s->classes.empty());
+}
+
+TEST(DesktopShell, AHandleAtTheTopOfTheRangeLeavesTheFreeOnesToUse) {
+    TestMachine m;
+    m.write('C', "ZEL/DESKTOP/OBJECTS.DAT",
+            "# ZEL desktop object store\n"
+            "object 1 \"DKFolder\" \"Low\" \"<DK_DESKTOP>\" \"\" \"\"\n"
+            "object 4294967295 \"DKFolder\" \"Top\" \"<DK_DESKTOP>\" \"\" \"\"\n"
+            "object 3 \"DKFolder\" \"Mid\" \"<DK_DESKTOP>\" \"\" \"\"\n");
+    EXPECT_EQ(WinCreateObject("DKFolder", "A", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), 2u);
+    EXPECT_EQ(WinCreateObject("DKFolder", "B", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), 4u);
+    Store s = Read(m);
+    ASSERT_EQ(s.objects.size(), 5u);
+    EXPECT_EQ(Find(s, "Top")->handle, 4294967295u);
+}
+
+// Tests run as root, whom the mode does not stop: the store must look at
+// the read-only attribute itself.
+TEST(DesktopShell, AReadOnlyStoreFileOrJournalRefusesChanges) {
+    for (const char* protectedFile : {"OBJECTS.DAT", "OBJECTS.JNL"}) {
+        SCOPED_TRACE(protectedFile);
+        TestMachine m;
+        ASSERT_NE(WinCreateObject("DKFolder", "F", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), NULLHANDLE);
+        ASSERT_NE(WinCreateObject("DKFolder", "G", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), NULLHANDLE);
+        ASSERT_TRUE(m.exists('C', "ZEL/DESKTOP/OBJECTS.JNL"));  // the second went to the journal
+        auto dat = m.read('C', "ZEL/DESKTOP/OBJECTS.DAT"), jnl = m.read('C', "ZEL/DESKTOP/OBJECTS.JNL");
+        std::string host = m.host('C', std::string("ZEL/DESKTOP/") + protectedFile);
+        ASSERT_EQ(::chmod(host.c_str(), 0444), 0);
+        EXPECT_EQ(WinCreateObject("DKFolder", "H", "", "<DK_DESKTOP>", CO_FAILIFEXISTS), NULLHANDLE);
+        EXPECT_EQ(WinCreateObject("DKFolder", "F", "ICONFILE=C:\\F.ICO;", "<DK_DESKTOP>", CO_REPLACEIFEXISTS),
+                  NULLHANDLE);
+        EXPECT_EQ(m.read('C', "ZEL/DESKTOP/OBJECTS.DAT"), dat);
+        EXPECT_EQ(m.read('C', "ZEL/DESKTOP/OBJECTS.JNL"), jnl);
+        EXPECT_EQ(Read(m).objects.size(), 2u);
+    }
 }

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double DEFAULT_WAIT = 10.0;
 constexpr double IDLE_WAIT = 30.0;
+// The longest wait a script may ask for: a day is more than any run takes,
+// and a deadline that far off still fits the clock's range.
+constexpr double MAX_WAIT = 86400.0;
 constexpr double END_WAIT = 10.0;
 
 struct Failure {
@@ -169,12 +173,23 @@ private:
         if (!parseNumber(w, v)) throw Failure{std::string("expected ") + what + ", found '" + w + "'"};
         return v;
     }
+    // Window, control and menu item ids are 16 bits: a larger number would
+    // wrap to another id.
+    static USHORT idOf(const std::string& w, long v, const char* what) {
+        if (v < 0 || v > 0xFFFF) throw Failure{std::string(what) + " must be 0 to 65535, not " + w};
+        return static_cast<USHORT>(v);
+    }
+    USHORT id(const char* what) {
+        std::string w = peek().text;
+        return idOf(w, number(what), what);
+    }
     double seconds() {
         if (!more()) return DEFAULT_WAIT;
         std::string w = word();
         char* end = nullptr;
         double v = std::strtod(w.c_str(), &end);
-        if (!end || *end || v < 0) throw Failure{"expected seconds, found '" + w + "'"};
+        if (!end || *end || !std::isfinite(v) || v < 0 || v > MAX_WAIT)
+            throw Failure{"expected seconds (0 to " + std::to_string(int(MAX_WAIT)) + "), found '" + w + "'"};
         return v;
     }
     void done() {
@@ -188,7 +203,7 @@ private:
         else if (k == "dialog") r.win.kind = observe::Top::Dialog;
         else if (k == "msgbox") r.win.kind = observe::Top::MsgBox;
         else throw Failure{"unknown window kind '" + k + "'"};
-        r.win.id = static_cast<USHORT>(number("a window id"));
+        r.win.id = id("a window id");
         r.name = k + " " + std::to_string(r.win.id);
         return r;
     }
@@ -209,7 +224,7 @@ private:
         }
         long v;
         if (!parseNumber(w, v)) throw Failure{"expected a control id, found '" + w + "'"};
-        c.ctl.id = static_cast<USHORT>(v);
+        c.ctl.id = idOf(w, v, "a control id");
         c.name = win.name + (cls.empty() ? "" : " " + cls) + " " + std::to_string(c.ctl.id);
         return c;
     }
@@ -221,7 +236,7 @@ private:
         if (m.byLabel)
             m.label = text();
         else
-            m.id = static_cast<USHORT>(number("a menu item id"));
+            m.id = id("a menu item id");
         return m;
     }
     static std::string nameOf(const drive::MenuItemName& m) {
