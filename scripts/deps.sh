@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzstd-dev zlib1g-dev libinih-dev libcli11-dev
+  libzstd-dev zlib1g-dev libcli11-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
