@@ -230,6 +230,12 @@ int parseText(std::string_view text, Parse& p) {
         std::string_view raw = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         ++p.line;
+        // The file is text: a NUL byte would cut a value where the host's
+        // calls read it, so the value could not be saved as it was read.
+        if (raw.find('\0') != std::string_view::npos) {
+            fail(p, "the line holds a NUL byte");
+            return p.line;
+        }
         std::string_view line = trimmed(raw);
         bool indented = !line.empty() && line.data() > raw.data();
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
