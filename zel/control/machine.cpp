@@ -237,6 +237,13 @@ int parseText(std::string_view text, Parse& p) {
             return p.line;
         }
         std::string_view line = trimmed(raw);
+        // A carriage return ends a line only before its line feed: inside a
+        // line it would be a value that no save can write back (a line break
+        // in a path is refused there).
+        if (line.find('\r') != std::string_view::npos) {
+            fail(p, "the line holds a carriage return before its end");
+            return p.line;
+        }
         bool indented = !line.empty() && line.data() > raw.data();
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (indented && !previousKey.empty()) {

@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"no boot drive at all", "[system]\nversion = 20\n", 0, "boot drive C"},
         BrokenCase{"a NUL byte in a value", std::string("[drive C]\nkind = fixed\n[shelf]\ndisk = /x/D\0\0\n", 45), 4,
                    "NUL byte"},
+        BrokenCase{"a carriage return inside a value", "[drive C]\nkind = fixed\nfolder = /x/a\rb\r\n", 3,
+                   "carriage return"},
         BrokenCase{"capacity on a diskette drive", "[drive C]\nkind = fixed\n[drive A]\nkind = diskette\ncapacity = 5\n", 4,
                    "capacity"},
         BrokenCase{"error after a long line",
