@@ -2,7 +2,8 @@
 // written apart from the reader (first 16 bytes only; fields of optional
 // white space, an optional sign and decimal digits; the first field for a
 // drive of 15 sectors per track, the second otherwise; a missing field, one
-// without digits or below 1 gives 1; counts above 65535 give 65535).
+// without digits or below 1 gives 0, no count; counts above 65535 give
+// 65535).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,7 +37,7 @@ unsigned model(const std::string& bytes, bool fifteen) {
     Field second;
     if (first.digits) second = readField(s, at);
     const Field& f = fifteen ? first : second;
-    if (!f.digits || f.negative || f.number.empty()) return 1;
+    if (!f.digits || f.negative || f.number.empty()) return 0;
     if (f.number.size() > 5 || std::stoul(f.number) > 0xFFFF) return 0xFFFF;
     return static_cast<unsigned>(std::stoul(f.number));
 }
