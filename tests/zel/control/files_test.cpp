@@ -298,11 +298,11 @@ TEST(DosCopy, ATreeWithAFolderThatCannotBeReadIsNotCopied) {
     ASSERT_EQ(::chmod(m.host('A', "SET/LOCKED").c_str(), 0), 0);
     {
         WithoutAccessOverride unprivileged;
-        EXPECT_EQ(DosCopy("A:\SET", "D:\Out", 0), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(DosCopy("A:\\SET", "D:\\Out", 0), ERROR_ACCESS_DENIED);
     }
     ::chmod(m.host('A', "SET/LOCKED").c_str(), 0755);
     EXPECT_FALSE(m.exists('D', "Out"));
-    EXPECT_EQ(DosCopy("A:\SET", "D:\Out", 0), 0u);
+    EXPECT_EQ(DosCopy("A:\\SET", "D:\\Out", 0), 0u);
     EXPECT_EQ(*m.read('D', "Out/LOCKED/b.c"), "b");
 }
 
