@@ -153,6 +153,10 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
     if (threads <= 1) return oneAfterAnother(items, announce);
 
     Shared sh(items, threads - 1);
+    // How many workers were started: a worker that found nothing to do may
+    // already have ended (and counted itself off `running`) by the time the
+    // writer looks, so the count is taken while the lock is still held.
+    unsigned started = 0;
     {
         std::lock_guard<std::mutex> g(sh.lock);
         for (unsigned t = 0; t + 1 < threads; ++t) {
@@ -162,8 +166,9 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
             else
                 ++sh.running;
         }
+        started = sh.running;
     }
-    if (sh.running == 0) return oneAfterAnother(items, announce);
+    if (started == 0) return oneAfterAnother(items, announce);
 
     RunOutcome result{items.size(), NO_ERROR};
     Workspace own;  // for the files too big to read ahead
