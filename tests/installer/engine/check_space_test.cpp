@@ -59,11 +59,7 @@ protected:
         Drain();  // the about command the main window posts to itself on creation
         // Usable drives C, D, E; F's entry is unusable but carries a stale
         // total from an earlier check.
-        const char letters[] = "CDE";
-        for (int i = 0; i < 3; ++i) {
-            installState.driveLetters[i][0] = letters[i];
-            installState.drives[2 + i].letter = letters[i];
-        }
+        UseDrives("CDE");
         installState.drives[5].requiredBytes = 12345;
         machine->clearTranscript();
     }

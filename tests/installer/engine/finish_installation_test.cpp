@@ -32,12 +32,7 @@ protected:
         WinSetHook(installState.anchorBlock, HMQ_CURRENT, HK_INPUT, reinterpret_cast<PFN>(AnswerHook), 0);
         CreateContents();
         Drain();  // the about command the main window posts to itself on creation
-        const char letters[] = "CDE";
-        for (int i = 0; i < 3; ++i) {
-            installState.driveLetters[i][0] = letters[i];
-            installState.drives[2 + i].letter = letters[i];
-            installState.drives[2 + i].freeBytes = 50000000;
-        }
+        UseDrives("CDE", 50000000);
         machine->clearTranscript();
     }
     void TearDown() override {

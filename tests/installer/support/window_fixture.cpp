@@ -57,4 +57,13 @@ void WindowTest::CreateContents() {
     for (ULONG g = 0; g < GROUP_COUNT; ++g) ASSERT_NE(installState.groups[g].checkBox, 0u);
 }
 
+void WindowTest::UseDrives(const char* letters, std::optional<ULONG> freeBytes) {
+    for (int i = 0; letters[i]; ++i) {
+        const CHAR letter = letters[i];
+        installState.driveLetters[i][0] = letter;
+        installState.drives[letter - 'A'].letter = letter;
+        if (freeBytes) installState.drives[letter - 'A'].freeBytes = *freeBytes;
+    }
+}
+
 }  // namespace shell_test

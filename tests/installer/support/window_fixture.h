@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "shell/install_state.h"
 #include "test_machine.h"
@@ -23,6 +24,9 @@ protected:
     // with its client's contents created.
     void CreateMainWindow();
     void CreateContents();
+    // The drive selection's letters (driveLetters, in order) and their
+    // drives' entries, each with freeBytes when given.
+    void UseDrives(const char* letters, std::optional<ULONG> freeBytes = std::nullopt);
 
     std::unique_ptr<zel::test::TestMachine> machine;
 };
