@@ -66,8 +66,11 @@ PCHAR BuildErrorText(PCSZ sentenceStart, USHORT g, USHORT e) {
 void ReportError(PCSZ sentenceStart, USHORT g, USHORT e) {
     BuildErrorText(sentenceStart, g, e);
     WinAlarm(HWND_DESKTOP, WA_ERROR);
-    ULONG answer = WinDlgBox(HWND_DESKTOP, installState.statusDialog, REPORTERRORWNDPROC, NULLHANDLE,
-                             DLG_REPORTERROR, errorText);
+    // The status dialog owns the report during a pass; before the first
+    // pass (the set's count cannot be read) there is none, and the main
+    // window owns it, as it owns the diskette prompts.
+    HWND owner = installState.statusDialog ? installState.statusDialog : installState.frameWindow;
+    ULONG answer = WinDlgBox(HWND_DESKTOP, owner, REPORTERRORWNDPROC, NULLHANDLE, DLG_REPORTERROR, errorText);
     installState.retryAnswer = answer == 1 ? 1 : 0;
     // A dialog that could not be shown counts as No.
     if (answer != 1 && answer != 0) installState.installCancelled = 1;

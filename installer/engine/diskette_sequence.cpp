@@ -149,14 +149,12 @@ APIRET ReadCountOfTheSet(PCSZ label, CHAR letter, USHORT* count) {
     for (;;) {
         APIRET rc = ReadDisketteCount(count);
         if (rc == NO_ERROR) return rc;
-        // No status dialog is open yet: the report belongs to the main
-        // window, as the diskette prompts do, so that the main window is
-        // active again once it is answered.
-        s.statusDialog = s.frameWindow;
+        // No status dialog is open yet (the report then belongs to the
+        // main window).
+        s.statusDialog = NULLHANDLE;
         CHAR sentence[TEXT_SIZE];
         WinLoadString(s.anchorBlock, NULLHANDLE, IDS_TRANSFER_ERROR, TEXT_SIZE, sentence);
         ReportError(sentence, static_cast<USHORT>(first), static_cast<USHORT>(rc));
-        s.statusDialog = NULLHANDLE;
         if (s.retryAnswer != 1) return rc;
         WaitForDiskette(label, letter);
     }
