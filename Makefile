@@ -10,10 +10,13 @@ BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
-# make fuzz runs each harness this long; make check runs each for
-# FUZZ_CHECK_SECONDS, enough to catch a new crash on the seeds' neighbours.
+# make fuzz runs each harness this long; make check runs each on
+# FUZZ_CHECK_RUNS inputs made from a fixed seed (the same inputs on every
+# machine, enough to catch a new crash on the seeds' neighbours), with
+# FUZZ_CHECK_SECONDS as a backstop only.
 FUZZ_SECONDS ?= 300
-FUZZ_CHECK_SECONDS ?= 20
+FUZZ_CHECK_RUNS ?= 50000
+FUZZ_CHECK_SECONDS ?= 900
 CMAKE_FLAGS ?=
 # The builds of make check treat warnings as errors (the code is at zero).
 CHECK_FLAGS := -DZEL_WERROR=ON
@@ -60,7 +63,7 @@ fuzz: fuzz-build
 	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 check-fuzz: fuzz-build
-	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_CHECK_SECONDS) 1
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_CHECK_SECONDS) 1 $(FUZZ_CHECK_RUNS)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

@@ -1,7 +1,7 @@
 #include "packed_format.h"
 
-// For ZSTD_decompressBound (the library's advanced section; the shared
-// library exports it).
+// For ZSTD_decompressBound and ZSTD_getFrameHeader (the library's advanced
+// section; the shared library exports them).
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -104,6 +104,15 @@ std::vector<uint8_t> pack(const void* data, size_t n, int level) {
 
 struct Unpacker::Impl {
     ZSTD_DCtx* dctx = nullptr;
+    // The first bytes of the frame, kept until its header can be read: the
+    // content size it records must be the header's. zstd's streaming
+    // decoder does not always check that size (whether it does depends on
+    // where the input's chunks end), so without this a frame recording 3
+    // bytes that holds none passed as a sound empty file in one run and was
+    // corrupt in another.
+    uint8_t frameHead[ZSTD_FRAMEHEADERSIZE_MAX]{};
+    size_t frameHave = 0;
+    bool frameChecked = false;
     ~Impl() { ZSTD_freeDCtx(dctx); }
 };
 
@@ -139,6 +148,25 @@ Status Unpacker::feed(const void* data, size_t n, const Sink& sink) {
     }
     if (n == 0) return Status::Ok;
     if (frameDone_) return fail(Status::Corrupt);  // bytes after the frame
+
+    if (!impl_->frameChecked) {
+        Impl& f = *impl_;
+        size_t take = std::min(n, sizeof f.frameHead - f.frameHave);
+        std::memcpy(f.frameHead + f.frameHave, p, take);
+        f.frameHave += take;
+        ZSTD_frameHeader zfh;
+        size_t r = ZSTD_getFrameHeader(&zfh, f.frameHead, f.frameHave);
+        if (ZSTD_isError(r)) return fail(Status::Corrupt);
+        if (r == 0) {
+            f.frameChecked = true;
+            // A skippable frame holds no content, as the whole-file decoder reads it.
+            unsigned long long declared = zfh.frameType == ZSTD_skippableFrame ? 0 : zfh.frameContentSize;
+            if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize)
+                return fail(Status::WrongSize);
+        }
+        // Otherwise more of the frame header is needed; zstd keeps what it
+        // is given meanwhile, so the bytes go on to it as usual.
+    }
 
     ZSTD_inBuffer in{p, n, 0};
     while (true) {

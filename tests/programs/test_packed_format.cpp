@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -339,6 +340,29 @@ TEST(PackedDecoder, HeaderLargerThanASizelessFrameCanHoldIsRefused) {
     ASSERT_EQ(unpack(good.data(), good.size(), again), Status::Ok);
     ASSERT_EQ(decoder.unpack(good.data(), good.size()), Status::Ok);
     EXPECT_EQ(std::vector<uint8_t>(decoder.data(), decoder.data() + decoder.size()), streamed);
+}
+
+// A frame that records 3 bytes of content and holds an empty last block,
+// under a header announcing an empty file (found by the packed-file fuzz
+// harness: fed in chunks of 15 bytes the unpacker took it for a sound
+// empty file, whole it was corrupt).
+const std::vector<uint8_t> FRAME_SIZE_DISAGREES = {
+    0x5A, 0x45, 0x4C, 0x50, 0x41, 0x43, 0x4B, 0x1A, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0xB5, 0x2F, 0xFD, 0x20, 0x03, 0x01, 0x00, 0x00};
+
+TEST(PackedFormat, AFrameRecordingAnotherSizeIsWrongInEveryChunking) {
+    const std::vector<uint8_t>& bad = FRAME_SIZE_DISAGREES;
+    for (size_t chunk = 1; chunk <= bad.size(); ++chunk) {
+        SCOPED_TRACE(chunk);
+        Unpacker u;
+        Status s = Status::Ok;
+        for (size_t at = 0; at < bad.size() && s == Status::Ok; at += chunk)
+            s = u.feed(bad.data() + at, std::min(chunk, bad.size() - at), [](const uint8_t*, size_t) { return true; });
+        if (s == Status::Ok) s = u.finish();
+        EXPECT_EQ(s, Status::WrongSize);
+    }
+    Decoder decoder;
+    EXPECT_EQ(decoder.unpack(bad.data(), bad.size()), Status::WrongSize);
 }
 
 TEST(PackedDecoder, NoCorruptByteGivesWrongDataAsSuccess) {

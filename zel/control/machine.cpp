@@ -28,11 +28,31 @@ std::string absoluteFolder(const std::string& folder) {
     return out;
 }
 
+// A host path spelled plainly: repeated slashes and "." parts dropped, no
+// slash at the end. ".." stays, since it means something else behind a
+// link. Without this a folder written ".//x" would be saved, relative to the
+// machine folder, as "/x", another folder.
+std::string plainPath(const std::string& path) {
+    std::string out;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        std::string_view part(path.data() + i, end - i);
+        if (!part.empty() && part != ".") {
+            if (!out.empty() || path[0] == '/') out += '/';
+            out.append(part);
+        }
+        i = end + 1;
+    }
+    if (out.empty()) out = path.empty() ? "" : (path[0] == '/' ? "/" : ".");
+    return out;
+}
+
 std::string against(const std::string& base, const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    std::string p = path;
-    if (p.rfind("./", 0) == 0) p = p.substr(2);
-    return base + "/" + p;
+    if (path.empty()) return path;
+    if (path[0] == '/') return plainPath(path);
+    return plainPath(base + "/" + path);
 }
 
 bool parseNumber(std::string_view text, uint64_t max, uint64_t& out) {
@@ -326,7 +346,7 @@ std::string relativeTo(const std::string& base, const std::string& path) {
 std::string iniValue(const std::string& v) {
     // Quote what the reader would otherwise cut or trim.
     bool quote = v.empty() ? false
-                           : (v.front() == ' ' || v.back() == ' ' || v.find(';') != std::string::npos ||
+                           : (isSpace(v.front()) || isSpace(v.back()) || v.find(';') != std::string::npos ||
                               v.find('#') != std::string::npos || v.front() == '"');
     return quote ? "\"" + v + "\"" : v;
 }

@@ -125,6 +125,32 @@ TEST(MachineFile, RelativeFoldersResolveAgainstTheMachineFolder) {
     EXPECT_EQ(driveRoot(*m, 1), "");
 }
 
+// However a folder is spelled, it is saved so that it loads as the same
+// folder: ".//x" once became "/x" when written relative to the machine
+// folder, and a separator of white space came back as none.
+TEST(MachineFile, OddSpellingsSaveAsTheSameFolders) {
+    TestMachine tm;
+    std::string folder = writeMachineFile(tm.folder() + "/odd",
+                                          "[system]\nboot = C\ndecimal = \"\f\"\n"
+                                          "[drive C]\nkind = fixed\nfolder = .//x//C/\n"
+                                          "[drive D]\nkind = fixed\nfolder = /tmp//./d/\n"
+                                          "[shelf]\ndisk = ./disks/./one\n");
+    std::string error;
+    auto m = loadMachine(folder, error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->drives[2].folder, folder + "/x/C");
+    EXPECT_EQ(m->drives[3].folder, "/tmp/d");
+    EXPECT_EQ(m->shelf, std::vector<std::string>{folder + "/disks/one"});
+    EXPECT_EQ(m->decimal, '\f');
+    ASSERT_TRUE(saveMachine(*m, error)) << error;
+    auto back = loadMachine(folder, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->drives[2].folder, m->drives[2].folder);
+    EXPECT_EQ(back->drives[3].folder, m->drives[3].folder);
+    EXPECT_EQ(back->shelf, m->shelf);
+    EXPECT_EQ(back->decimal, '\f');
+}
+
 struct BrokenCase {
     const char* what;
     std::string text;
