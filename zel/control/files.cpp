@@ -128,6 +128,29 @@ int hostAccess(ULONG access) {
     }
 }
 
+// Opens a file that exists on a drive. A drive holds files and folders
+// only; anything else the host may have put there (a named pipe, a device
+// node) is refused, and opened without waiting, since opening a named pipe
+// waits for its other end: a program's DosOpen must never hang on it. The
+// check is on the descriptor, so a pipe put in the file's place after the
+// path was resolved is refused too. -1 with errno set on failure.
+int openExistingFile(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EACCES;  // a pipe opened for writing, with no reader
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
 // ----- copying -----
 
 constexpr size_t COPY_CHUNK = 256 * 1024;
@@ -479,7 +502,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
             if (APIRET rc = room.take(cbFile > old ? cbFile - old : 0)) return rc;
             // Truncation needs write access on the host even for a handle
             // that will only read.
-            fd.reset(::open(r.hostPath.c_str(), (writing ? hostAccess(access) : O_RDWR) | O_TRUNC | O_CLOEXEC));
+            fd.reset(openExistingFile(r.hostPath, (writing ? hostAccess(access) : O_RDWR) | O_TRUNC));
             if (!fd) return fs::fromErrno(errno);
             if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
                 int err = errno;
@@ -490,7 +513,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
             room.giveBack(old > cbFile ? old - cbFile : 0);
             action = FILE_TRUNCATED;
         } else {
-            fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CLOEXEC));
+            fd.reset(openExistingFile(r.hostPath, hostAccess(access)));
             if (!fd) return fs::fromErrno(errno);
             action = FILE_EXISTED;
         }

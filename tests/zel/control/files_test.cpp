@@ -89,6 +89,23 @@ TEST(DosOpen, NeverCreatesThroughALink) {
     EXPECT_EQ(*m.read('A', ".zel-label"), "DISK");
 }
 
+// A named pipe the host put on a drive is not a file: every open is refused
+// at once (an open for reading used to wait for a writer that never comes).
+TEST(DosOpen, ANamedPipeOnADriveIsRefusedWithoutWaiting) {
+    TestMachine m;
+    ASSERT_EQ(::mkfifo(m.host('D', "PIPE").c_str(), 0666), 0);
+    const struct {
+        ULONG flags, mode;
+    } opens[] = {{OPEN_EXISTING, READ}, {OPEN_EXISTING, READWRITE},
+                 {OPEN_EXISTING, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYWRITE},
+                 {REPLACE_OR_CREATE, READWRITE}};
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.mode);
+        HFILE h = 0;
+        EXPECT_EQ(openFile("D:\\PIPE", h, o.flags, o.mode), ERROR_ACCESS_DENIED);
+    }
+}
+
 TEST(ReadOnlyFiles, RefuseWritingAndDeletingWhoeverRuns) {
     TestMachine m;
     m.write('D', "RO.TXT", "keep", 0444);
