@@ -240,6 +240,14 @@ Status Decoder::unpack(const void* data, size_t n) {
     // header's size is trusted with an allocation.
     unsigned long long declared = ZSTD_getFrameContentSize(p, n);
     if (declared == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+    // A frame whose window the incremental unpacker would not set up (more
+    // than zstd's default limit, 128 MB) is refused here too, although one
+    // call could decode it without the window: the same file must not be
+    // sound to one reader and damaged to the other. The packer never writes
+    // such a window.
+    ZSTD_frameHeader zfh;
+    if (ZSTD_getFrameHeader(&zfh, p, n) != 0) return Status::Corrupt;
+    if (zfh.windowSize > (1ULL << ZSTD_WINDOWLOG_LIMIT_DEFAULT) + 1) return Status::Corrupt;
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
     // A frame that does not record it still holds at most what its blocks
     // can (128 KB each): a header announcing more is damaged, and is not

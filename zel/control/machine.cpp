@@ -88,6 +88,7 @@ struct Parse {
     std::array<int, 26> driveLine{};    // first key line of each drive section
     std::array<int, 26> driveHeader{};  // the line of each drive's section header
     std::array<bool, 26> kindGiven{};
+    std::array<bool, 26> sizeGiven{};
 };
 
 bool fail(Parse& p, std::string message) {
@@ -154,6 +155,7 @@ bool driveKey(Parse& p, int d, std::string_view name, const std::string& value) 
             return fail(p, "diskette size must be " + sizes + ", not \"" + value + "\"");
         }
         dc.disketteSize = g->size;
+        p.sizeGiven[d] = true;
     } else if (name == "diskette") {
         dc.diskette = value;
     } else {
@@ -384,6 +386,12 @@ std::optional<MachineConfig> loadMachine(const std::string& folderIn, std::strin
             dc.folder = against(folder, dc.folder);
             if (!dc.diskette.empty()) {
                 error = at + "drive " + letter + " is fixed and cannot hold a diskette";
+                return std::nullopt;
+            }
+            // A diskette size on a fixed drive would be dropped by the next
+            // save: the drive's room is its capacity.
+            if (p.sizeGiven[d]) {
+                error = at + "drive " + letter + " is fixed; size = is for diskette drives (give capacity = in bytes)";
                 return std::nullopt;
             }
         } else {

@@ -187,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"drive for a non-letter", "[drive C]\nkind = fixed\n[drive 1]\nkind = fixed\n", 4, "drive letter"},
         BrokenCase{"drive for two letters", "[drive C]\nkind = fixed\n[drive CD]\nkind = fixed\n", 4, "drive letter"},
         BrokenCase{"diskette size", "[drive C]\nkind = fixed\n[drive A]\nkind = diskette\nsize = 40\n", 5, "35 or 525"},
+        BrokenCase{"diskette size on a fixed drive", "[drive C]\nkind = fixed\nsize = 525\n", 2, "size = is for diskette"},
         BrokenCase{"negative capacity", "[drive C]\nkind = fixed\ncapacity = -5\n", 3, "capacity"},
         BrokenCase{"unknown kind", "[drive C]\nkind = cdrom\n", 2, "kind"},
         BrokenCase{"kind missing", "[drive C]\nkind = fixed\n[drive D]\nfolder = x\n", 4, "no kind"},
