@@ -209,6 +209,12 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         struct stat st;
         bool link = false;
         Sight sight = confinement::sightOf(dir, part, k == 0, rootReal, st, &link);
+        // A folder the host will not let us search hides what it holds: the
+        // answer is that access is denied, not that the name is not there.
+        if (sight == Sight::Absent && errno == EACCES) {
+            r.error = ERROR_ACCESS_DENIED;
+            return r;
+        }
         if (k == 0 && sight != Sight::Visible && !rootReady()) {
             r.error = drives::notReady(d);
             return r;

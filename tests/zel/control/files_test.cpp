@@ -323,6 +323,25 @@ TEST(DosCopy, ATreeWithAFolderThatCannotBeReadIsNotCopied) {
     EXPECT_EQ(*m.read('D', "Out/LOCKED/b.c"), "b");
 }
 
+// What stands in a folder that cannot be searched is denied, not missing:
+// the user's message must name the real cause.
+TEST(DosOpen, ANameInAFolderThatCannotBeSearchedIsDenied) {
+    TestMachine m;
+    m.write('D', "LOCKED/IN/a.c", "a");
+    ASSERT_EQ(::chmod(m.host('D', "LOCKED").c_str(), 0), 0);
+    {
+        WithoutAccessOverride unprivileged;
+        HFILE h = 0;
+        EXPECT_EQ(openFile("D:\\LOCKED\\IN\\a.c", h, OPEN_EXISTING, READ), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(openFile("D:\\LOCKED\\new.c", h, OPEN_OR_CREATE, READWRITE), ERROR_ACCESS_DENIED);
+        FILESTATUS3 st;
+        EXPECT_EQ(DosQueryPathInfo("D:\\LOCKED\\IN", FIL_STANDARD, &st, sizeof st), ERROR_ACCESS_DENIED);
+        // The folder itself is there to see.
+        EXPECT_EQ(DosQueryPathInfo("D:\\LOCKED", FIL_STANDARD, &st, sizeof st), 0u);
+    }
+    ::chmod(m.host('D', "LOCKED").c_str(), 0755);
+}
+
 TEST(Delete, FilesAndFolders) {
     TestMachine m;
     m.write('D', "Dir/inner.txt", "x");
