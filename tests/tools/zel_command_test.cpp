@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <map>
+#include <regex>
 
 using namespace e2e;
 
@@ -541,12 +542,59 @@ TEST_F(ZelCommand, PackAndUnpackRoundTrip) {
     EXPECT_FALSE(fs::exists(tmp.path / "c.txt"));
 }
 
+// The demo's report of where the files went: a table whose columns line up,
+// "1 file" for one, and a count that follows from the one `zel disks`
+// printed before it.
+void expectATidyPlacementReport(const std::string& out) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("zel disks: .*\\((\\d+) files, "))) << out;
+    int setFiles = std::stoi(m[1]);
+    size_t from = out.find("where the files went");
+    ASSERT_NE(from, std::string::npos) << out;
+    std::vector<std::string> rows;
+    for (const std::string& l : lines(out.substr(from)))
+        if (std::regex_search(l, std::regex(" files? +[0-9,]+ bytes$"))) rows.push_back(l);
+    ASSERT_GE(rows.size(), 10u) << out;
+    size_t column = rows[0].find(" file");
+    bool one = false;
+    for (const std::string& r : rows) {
+        EXPECT_EQ(r.find(" file"), column) << r;
+        EXPECT_EQ(r.size(), rows[0].size()) << r;
+        EXPECT_FALSE(contains(r, " 1 files")) << r;
+        one = one || std::regex_search(r, std::regex(" 1 file +[0-9,]+ bytes$"));
+    }
+    EXPECT_TRUE(one) << "READ.ME is a folder's one file";
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("all (\\d+) installed files are in place"))) << out;
+    int installed = std::stoi(m[1]);
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\n +(\\d+)  the set's files, as zel disks counted them\n")))
+        << out;
+    EXPECT_EQ(std::stoi(m[1]), setFiles);
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\n  \\+ +(\\d+)  of SC, ICON and DLL once more: two groups "
+                                                     "install them, on D: and on E:\n")))
+        << out;
+    EXPECT_EQ(setFiles + std::stoi(m[1]) + 1, installed) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  together +" + std::to_string(installed) + " files ")))
+        << out;
+}
+
 TEST_F(ZelCommand, DemoRunsTheInstallerAndCanBeRepeated) {
     fs::path demo = tmp.path / "demo";
     for (int round = 0; round < 2; ++round) {
-        // Headless whatever the host has: the demo script drives the run.
-        Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", {"ZEL_DEMO_HEADLESS=1"});
+        // Headless whatever the host has: the demo script drives the run. The
+        // second time the host names a display that cannot be reached: the
+        // window's run ends at once, and the headless one follows.
+        std::vector<std::string> env = round == 0
+                                           ? std::vector<std::string>{"ZEL_DEMO_HEADLESS=1"}
+                                           : std::vector<std::string>{"DISPLAY=:97", "WAYLAND_DISPLAY=",
+                                                                      "SDL_VIDEODRIVER="};
+        Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", env);
         ASSERT_EQ(r.code, 0) << r.out << r.err;
+        expectATidyPlacementReport(r.out);
+        if (round == 1) {
+            EXPECT_TRUE(contains(r.out, "zel demo: no window could be opened; the headless demo instead\n")) << r.out;
+            EXPECT_TRUE(contains(r.err, "CASTOR32: cannot open a window")) << r.err;
+            EXPECT_FALSE(contains(slurp(demo / "transcript.txt"), "exit 126")) << "the failed run's lines are gone";
+        }
         EXPECT_TRUE(contains(r.out, "CASTOR32 show dialog 101 \"\"\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "CASTOR32 show frame 1 \"Toolkit Installation\"\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "CASTOR32 answer msgbox 600 YES\n")) << r.out;
@@ -576,6 +624,9 @@ TEST_F(ZelCommand, DemoOfTheOlderSystemEndsWithTheCommandFileRunOnTheNewer) {
     EXPECT_TRUE(contains(r.out, "INSTALL exit 0\n")) << r.out;
     EXPECT_FALSE(contains(r.out, "CASTOR32 ")) << "the older system's own installer ran";
     EXPECT_TRUE(contains(r.out, "files are in place and equal to the media's")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  - +[1-9][0-9]*  of CARHELP, which this installer leaves on "
+                                                    "the diskettes\n")))
+        << r.out;
     EXPECT_FALSE(fs::exists(demo / "drives/C/CONFIG.ORI"));
     EXPECT_TRUE(fs::exists(demo / "drives/C/ZEL/INSTALL/TKINSTAL.CMD"));
     // Moved to version 20, the command file gave the desktop its classes.
