@@ -151,7 +151,11 @@ TEST_F(ZelUsage, AWrongCommandLineIsNamedOnOneLineWithCode2) {
         {{"new", m, "extra"}, "zel new: unexpected argument 'extra'", "zel new"},
         {{"new"}, "zel new: missing argument MACHINE", "zel new"},
         {{"new", m, "--fixed"}, "zel new: --fixed needs a value: X[=FREEBYTES]", "zel new"},
+        {{"new", m, "--version"}, "zel new: --version needs a value: 10 or 20", "zel new"},
+        {{"set", m, "--screen"}, "zel set: --screen needs a value", "zel set"},
         {{"set", m, "--version", "twenty"}, "zel set: invalid value 'twenty' for --version", "zel set"},
+        {{"disks", "--format", "3M", "media", "out"}, "zel disks: --format takes 1.44M or 1.2M, not '3M'",
+         "zel disks"},
         {{"demo", (tmp.path / "d").string(), "--version", "11"},
          "zel demo: --version takes 10 or 20, not '11'",
          "zel demo"},
@@ -280,6 +284,8 @@ TEST_F(ZelUsage, VersionAndHelpAnswerOnStandardOutput) {
     EXPECT_EQ(run.outcome.code, 0);
     EXPECT_TRUE(contains(run.outcome.out, "Usage: zel run")) << run.outcome.out;
     EXPECT_TRUE(contains(run.outcome.out, "--transcript-times")) << run.outcome.out;
+    EXPECT_EQ(zel({"help", "run"}).outcome.out, run.outcome.out);
+    EXPECT_EQ(zel({"help"}).outcome.out, out);
 }
 
 }  // namespace

@@ -44,7 +44,17 @@ int main(int argc, char** argv) {
     for (const zeltool::Subcommand& s : subcommands) names.push_back(s.app->get_name());
 
     std::string first = argc > 1 ? argv[1] : "";
-    if (first == "--help" || first == "-h") {
+    // `zel help SUB` is `zel SUB --help`, as people type it.
+    std::vector<char*> helpArgs;
+    if (first == "help" && argc > 3)
+        return usageError("zel help", "unexpected argument '" + std::string(argv[3]) + "'", "zel");
+    if (first == "help" && argc == 3) {
+        helpArgs = {argv[0], argv[2], const_cast<char*>("--help")};
+        argc = 3;
+        argv = helpArgs.data();
+        first = argv[1];
+    }
+    if (first == "--help" || first == "-h" || (first == "help" && argc == 2)) {
         std::fputs(zeltool::topLevelHelp(app).c_str(), stdout);
         return 0;
     }

@@ -52,6 +52,14 @@ std::string lowerFirst(std::string s) {
     return s;
 }
 
+// "10,20" -> "10 or 20"; "a,b,c" -> "a, b or c".
+std::string oneOf(const std::string& commaList) {
+    size_t last = commaList.rfind(',');
+    if (last == std::string::npos) return commaList;
+    return std::regex_replace(commaList.substr(0, last), std::regex(","), ", ") + " or " +
+           commaList.substr(last + 1);
+}
+
 // Edit distance, counting a swap of two neighbours as one edit ("isnert").
 size_t distance(const std::string& a, const std::string& b) {
     std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
@@ -73,7 +81,7 @@ std::string topLevelHelp(const CLI::App& app) {
     std::string out =
         "zel: make ZEL machines and diskettes, and run ZEL programs on them\n"
         "\n"
-        "Usage: zel COMMAND [ARGS...]      zel COMMAND --help shows a command's arguments and options\n"
+        "Usage: zel COMMAND [ARGS...]      zel COMMAND --help (or zel help COMMAND): its arguments and options\n"
         "       zel --help | --version\n"
         "\n"
         "Commands:\n";
@@ -145,23 +153,27 @@ std::string naturalMessage(const CLI::ParseError& e) {
         if (name == "A subcommand") return "a command is required";
         return (name[0] == '-' ? "missing option " : "missing argument ") + name;
     }
-    if (std::regex_match(m, g, std::regex("(\\S+): \\d+ required (.+) missing")))
-        return std::string(g[1]) + " needs a value: " + std::string(g[2]);
+    if (std::regex_match(m, g, std::regex("(\\S+): \\d+ required (.+) missing"))) {
+        // CLI11 names the value by its type: "TEXT", "INT", "INT:{10,20}", or as the option says.
+        std::string name = g[1], type = g[2];
+        if (type == "TEXT") return name + " needs a value";
+        if (type == "INT" || type == "UINT") return name + " needs a number";
+        if (std::regex_match(type, g, std::regex("[A-Z]+:\\{(.*)\\}")))
+            return name + " needs a value: " + oneOf(g[1]);
+        return name + " needs a value: " + type;
+    }
     if (std::regex_match(m, g, std::regex("Could not convert: (\\S+) = (.*)")))
         return "invalid value '" + std::string(g[2]) + "' for " + std::string(g[1]);
     if (std::regex_match(m, g, std::regex("The value (.*) is not an allowed value for (\\S+)")))
         return "invalid value '" + std::string(g[1]) + "' for " + std::string(g[2]);
     if (dynamic_cast<const CLI::ValidationError*>(&e)) {
-        // "--version: twenty" (not a number) or "--version: 11 not in {10,20}".
-        if (std::regex_match(m, g, std::regex("(\\S+): (\\S+) not in \\{(.*)\\}"))) {
-            std::string values = g[3], allowed;
-            size_t last = values.rfind(',');
-            allowed = last == std::string::npos
-                          ? values
-                          : std::regex_replace(values.substr(0, last), std::regex(","), ", ") + " or " +
-                                values.substr(last + 1);
-            return std::string(g[1]) + " takes " + allowed + ", not '" + std::string(g[2]) + "'";
-        }
+        // "--version: twenty" (not a number), "--version: 11 not in {10,20}", "--scale: Value 0 not in
+        // range 1 to 64".
+        if (std::regex_match(m, g, std::regex("(\\S+): (\\S+) not in \\{(.*)\\}")))
+            return std::string(g[1]) + " takes " + oneOf(g[3]) + ", not '" + std::string(g[2]) + "'";
+        if (std::regex_match(m, g, std::regex("(\\S+): Value (\\S+) not in range (\\S+) to (\\S+)")))
+            return std::string(g[1]) + " takes " + std::string(g[3]) + " to " + std::string(g[4]) + ", not '" +
+                   std::string(g[2]) + "'";
         if (std::regex_match(m, g, std::regex("(\\S+): (\\S*)")))
             return "invalid value '" + std::string(g[2]) + "' for " + std::string(g[1]);
     }
