@@ -11,8 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <regex>
+#include <cstring>
 #include <thread>
 
 using namespace e2e;
@@ -154,8 +155,10 @@ TEST_F(ZelUsage, AWrongCommandLineIsNamedOnOneLineWithCode2) {
         {{"new", m, "--version"}, "zel new: --version needs a value: 10 or 20", "zel new"},
         {{"set", m, "--screen"}, "zel set: --screen needs a value", "zel set"},
         {{"set", m, "--version", "twenty"}, "zel set: invalid value 'twenty' for --version", "zel set"},
-        {{"disks", "--format", "3M", "media", "out"}, "zel disks: --format takes 1.44M or 1.2M, not '3M'",
+        {{"disks", "--format", "3M", "media", "out"},
+         "zel disks: --format takes 1.44M or 1.2M, not '3M'",
          "zel disks"},
+        {{"disks", "--scale", "0", "media", "out"}, "zel disks: --scale takes 1 to 64, not '0'", "zel disks"},
         {{"demo", (tmp.path / "d").string(), "--version", "11"},
          "zel demo: --version takes 10 or 20, not '11'",
          "zel demo"},
@@ -249,8 +252,10 @@ TEST_F(ZelUsage, WithAScriptADisplayThatCannotBeOpenedFallsBackToHeadless) {
         EXPECT_EQ(t.outcome.code, 0) << env[0] << "\n" << t.outcome.err;
         std::vector<std::string> err = ourLines(t.outcome.err);
         ASSERT_EQ(err.size(), 1u) << t.outcome.err;
-        EXPECT_TRUE(std::regex_match(err[0], std::regex("CASTOR32: cannot open a window: .*; running headless "
-                                                        "under the script")))
+        const std::string ends = "; running headless under the script";
+        EXPECT_EQ(err[0].rfind("CASTOR32: cannot open a window: ", 0), 0u) << err[0];
+        EXPECT_TRUE(err[0].size() > ends.size() &&
+                    err[0].compare(err[0].size() - ends.size(), ends.size(), ends) == 0)
             << err[0];
         std::string events = slurp(transcript);
         EXPECT_TRUE(contains(events, "CASTOR32 answer msgbox 600 YES\n")) << events;
@@ -261,7 +266,11 @@ TEST_F(ZelUsage, WithAScriptADisplayThatCannotBeOpenedFallsBackToHeadless) {
 TEST_F(ZelUsage, VersionAndHelpAnswerOnStandardOutput) {
     Timed v = zel({"--version"});
     EXPECT_EQ(v.outcome.code, 0);
-    EXPECT_TRUE(std::regex_match(v.outcome.out, std::regex("zel [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << v.outcome.out;
+    const std::string& version = v.outcome.out;
+    EXPECT_EQ(version.rfind("zel ", 0), 0u) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789.", 4), version.size() - 1) << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_EQ(version.back(), '\n');
     EXPECT_EQ(v.outcome.err, "");
 
     // One short line per subcommand, and every exit code.
@@ -271,9 +280,12 @@ TEST_F(ZelUsage, VersionAndHelpAnswerOnStandardOutput) {
     const std::string& out = h.outcome.out;
     for (const char* sub : {"new", "set", "label", "insert", "eject", "run", "desktop", "demo", "pack", "unpack",
                             "disks", "helpc"}) {
-        std::smatch line;
-        ASSERT_TRUE(std::regex_search(out, line, std::regex(std::string("\n  ") + sub + " +([^\n]+)\n"))) << sub;
-        EXPECT_LE(line.length(0), 90) << sub << ": " << line.str(0);
+        size_t at = out.find(std::string("\n  ") + sub + " ");
+        ASSERT_NE(at, std::string::npos) << sub << "\n" << out;
+        std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+        EXPECT_LE(line.size(), 90u) << line;
+        size_t text = line.find_first_not_of(' ', 2 + std::strlen(sub));
+        EXPECT_TRUE(text != std::string::npos && text > 2 + std::strlen(sub)) << "no text: " << line;
     }
     for (const char* code :
          {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  125 ", "\n  126 ", "\n  127 ", "\n  128+N "})

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace zeltool {
 namespace {
@@ -54,10 +53,30 @@ std::string lowerFirst(std::string s) {
 
 // "10,20" -> "10 or 20"; "a,b,c" -> "a, b or c".
 std::string oneOf(const std::string& commaList) {
+    std::string out;
     size_t last = commaList.rfind(',');
-    if (last == std::string::npos) return commaList;
-    return std::regex_replace(commaList.substr(0, last), std::regex(","), ", ") + " or " +
-           commaList.substr(last + 1);
+    for (size_t i = 0; i < commaList.size(); ++i) {
+        if (commaList[i] != ',')
+            out += commaList[i];
+        else
+            out += i == last ? " or " : ", ";
+    }
+    return out;
+}
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// text = START first MIDDLE second: true with the two parts.
+bool between(const std::string& text, const std::string& start, const std::string& middle, std::string& first,
+             std::string& second) {
+    if (text.compare(0, start.size(), start) != 0) return false;
+    size_t at = text.find(middle, start.size());
+    if (at == std::string::npos) return false;
+    first = text.substr(start.size(), at - start.size());
+    second = text.substr(at + middle.size());
+    return true;
 }
 
 // Edit distance, counting a swap of two neighbours as one edit ("isnert").
@@ -138,8 +157,9 @@ std::string nearestName(const std::string& typed, const std::vector<std::string>
 }
 
 std::string naturalMessage(const CLI::ParseError& e) {
+    // CLI11's texts are taken apart by hand: std::regex's inlined code draws
+    // a false uninitialised-use warning from the sanitizer build's optimiser.
     std::string m = e.what();
-    std::smatch g;
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         // CLI11 lists them last first; the first one given is the mistake to name.
         size_t colon = m.find(": ");
@@ -148,34 +168,41 @@ std::string naturalMessage(const CLI::ParseError& e) {
         std::string first = several ? rest.substr(rest.rfind(' ') + 1) : rest;
         return "unexpected argument '" + first + "'";
     }
-    if (std::regex_match(m, g, std::regex("(.+) is required"))) {
-        std::string name = g[1];
+    if (endsWith(m, " is required")) {
+        std::string name = m.substr(0, m.size() - std::string(" is required").size());
         if (name == "A subcommand") return "a command is required";
         return (name[0] == '-' ? "missing option " : "missing argument ") + name;
     }
-    if (std::regex_match(m, g, std::regex("(\\S+): \\d+ required (.+) missing"))) {
-        // CLI11 names the value by its type: "TEXT", "INT", "INT:{10,20}", or as the option says.
-        std::string name = g[1], type = g[2];
+    std::string value, name;
+    if (between(m, "Could not convert: ", " = ", name, value) ||
+        between(m, "The value ", " is not an allowed value for ", value, name))
+        return "invalid value '" + value + "' for " + name;
+    size_t colon = m.find(": ");
+    if (colon == std::string::npos || colon == 0) return lowerFirst(m);
+    name = m.substr(0, colon);
+    std::string rest = m.substr(colon + 2);
+    // "--fixed: 1 required X[=FREEBYTES] missing": CLI11 names the value by
+    // its type ("TEXT", "INT", "INT:{10,20}") or as the option says.
+    const std::string required = " required ", missing = " missing";
+    size_t at = rest.find(required);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && at != std::string::npos && endsWith(rest, missing)) {
+        std::string type = rest.substr(at + required.size(), rest.size() - at - required.size() - missing.size());
         if (type == "TEXT") return name + " needs a value";
         if (type == "INT" || type == "UINT") return name + " needs a number";
-        if (std::regex_match(type, g, std::regex("[A-Z]+:\\{(.*)\\}")))
-            return name + " needs a value: " + oneOf(g[1]);
+        size_t set = type.find(":{");
+        if (set != std::string::npos && endsWith(type, "}"))
+            return name + " needs a value: " + oneOf(type.substr(set + 2, type.size() - set - 3));
         return name + " needs a value: " + type;
     }
-    if (std::regex_match(m, g, std::regex("Could not convert: (\\S+) = (.*)")))
-        return "invalid value '" + std::string(g[2]) + "' for " + std::string(g[1]);
-    if (std::regex_match(m, g, std::regex("The value (.*) is not an allowed value for (\\S+)")))
-        return "invalid value '" + std::string(g[1]) + "' for " + std::string(g[2]);
     if (dynamic_cast<const CLI::ValidationError*>(&e)) {
-        // "--version: twenty" (not a number), "--version: 11 not in {10,20}", "--scale: Value 0 not in
-        // range 1 to 64".
-        if (std::regex_match(m, g, std::regex("(\\S+): (\\S+) not in \\{(.*)\\}")))
-            return std::string(g[1]) + " takes " + oneOf(g[3]) + ", not '" + std::string(g[2]) + "'";
-        if (std::regex_match(m, g, std::regex("(\\S+): Value (\\S+) not in range (\\S+) to (\\S+)")))
-            return std::string(g[1]) + " takes " + std::string(g[3]) + " to " + std::string(g[4]) + ", not '" +
-                   std::string(g[2]) + "'";
-        if (std::regex_match(m, g, std::regex("(\\S+): (\\S*)")))
-            return "invalid value '" + std::string(g[2]) + "' for " + std::string(g[1]);
+        // "--version: twenty" (not a number), "--version: 11 not in {10,20}",
+        // "--scale: Value 0 not in range 1 to 64".
+        std::string range, low, high;
+        if (between(rest, "", " not in {", value, low) && endsWith(low, "}"))
+            return name + " takes " + oneOf(low.substr(0, low.size() - 1)) + ", not '" + value + "'";
+        if (between(rest, "Value ", " not in range ", value, range) && between(range, "", " to ", low, high))
+            return name + " takes " + low + " to " + high + ", not '" + value + "'";
+        if (rest.find(' ') == std::string::npos) return "invalid value '" + rest + "' for " + name;
     }
     return lowerFirst(m);
 }
