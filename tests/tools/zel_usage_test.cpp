@@ -98,12 +98,13 @@ std::string shown(const std::vector<std::string>& args) {
     return s;
 }
 
-// The lines of a text that are ours: not the host libraries' own complaints
-// (sound, Wayland) that a program opening a window may print.
+// The lines of a text that are ours ("zel ...", "CASTOR32: ..."): not the
+// host libraries' own complaints (sound, Wayland) that a program opening a
+// window may print, nor the sanitizer build's report.
 std::vector<std::string> ourLines(const std::string& text) {
     std::vector<std::string> out;
     for (const std::string& l : lines(text))
-        if (l.compare(0, 9, "ALSA lib ") != 0 && l.compare(0, 7, "error: ") != 0) out.push_back(l);
+        if (l.rfind("zel", 0) == 0 || l.rfind("CASTOR32", 0) == 0) out.push_back(l);
     return out;
 }
 
