@@ -589,17 +589,18 @@ TEST_F(ZelCommand, DemoRunsTheInstallerAndCanBeRepeated) {
         // Headless whatever the host has: the demo script drives the run. The
         // second time the host names a display that cannot be reached: the
         // window's run ends at once, and the headless one follows.
-        std::vector<std::string> env = round == 0
-                                           ? std::vector<std::string>{"ZEL_DEMO_HEADLESS=1"}
-                                           : std::vector<std::string>{"DISPLAY=:97", "WAYLAND_DISPLAY=",
-                                                                      "SDL_VIDEODRIVER="};
+        std::vector<std::string> env =
+            round == 0 ? std::vector<std::string>{"ZEL_DEMO_HEADLESS=1"}
+                       : std::vector<std::string>{"DISPLAY=:97", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
         Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", env);
         ASSERT_EQ(r.code, 0) << r.out << r.err;
         expectATidyPlacementReport(r.out);
         if (round == 1) {
-            EXPECT_TRUE(contains(r.out, "zel demo: no window could be opened; the headless demo instead\n")) << r.out;
+            EXPECT_TRUE(contains(r.out, "zel demo: no window could be opened; the headless demo instead\n"))
+                << r.out;
             EXPECT_TRUE(contains(r.err, "CASTOR32: cannot open a window")) << r.err;
-            EXPECT_FALSE(contains(slurp(demo / "transcript.txt"), "exit 126")) << "the failed run's lines are gone";
+            EXPECT_FALSE(contains(slurp(demo / "transcript.txt"), "exit 126"))
+                << "the failed run's lines are gone";
         }
         EXPECT_TRUE(contains(r.out, "CASTOR32 show dialog 101 \"\"\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "CASTOR32 show frame 1 \"Toolkit Installation\"\n")) << r.out;

@@ -399,9 +399,11 @@ size_t reportPlacement(const DemoMachine& demo) {
 
     std::printf("\nzel demo: where the files went (checked against the media, unpacked):\n");
     printFolders(folders);
-    if (wrong == 0) std::printf("\nzel demo: all %zu installed files are in place and equal to the media's:\n", checked);
-    else std::printf("\nzel demo: %zu of %zu installed files are missing or different; the installed files are:\n",
-                     wrong, checked);
+    if (wrong == 0)
+        std::printf("\nzel demo: all %zu installed files are in place and equal to the media's:\n", checked);
+    else
+        std::printf("\nzel demo: %zu of %zu installed files are missing or different; the installed files are:\n",
+                    wrong, checked);
     int w = static_cast<int>(std::to_string(checked).size());
     std::printf("    %*zu  the set's files, as zel disks counted them\n", w, setFiles);
     std::vector<std::string> drives;

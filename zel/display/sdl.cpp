@@ -488,8 +488,10 @@ bool startSdl(std::string* error) {
         std::string e;
         bool ok = f->open(e);
         opened->set_value(ok ? "" : e.empty() ? "no window" : e);
-        if (ok) f->run();
-        else delete f;
+        if (ok)
+            f->run();
+        else
+            delete f;
     }).detach();
     std::string e = why.get();
     if (error) *error = e;
