@@ -35,6 +35,9 @@ build: deps
 	cmake -S . -B $(BUILD) $(CHECK_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The demo's build is read by a newcomer: no "Entering directory" lines
+# from the makes that the build runs inside this one.
+demo: export GNUMAKEFLAGS = --no-print-directory
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <map>
 
 using namespace e2e;
@@ -541,12 +542,66 @@ TEST_F(ZelCommand, PackAndUnpackRoundTrip) {
     EXPECT_FALSE(fs::exists(tmp.path / "c.txt"));
 }
 
+// The number a text shows just before `after` ("  +  44  of SC" -> 44), or -1.
+long numberBefore(const std::string& text, const std::string& after) {
+    size_t end = text.find(after);
+    if (end == std::string::npos) return -1;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1]))) --begin;
+    return begin == end ? -1 : std::stol(text.substr(begin, end - begin));
+}
+
+// The demo's report of where the files went: a table whose columns line up,
+// "1 file" for one, and a count that follows from the one `zel disks`
+// printed before it.
+void expectATidyPlacementReport(const std::string& out) {
+    long setFiles = numberBefore(out, " files, ");  // zel disks: ... (228 files, 22,144,176 bytes packed ...)
+    ASSERT_GT(setFiles, 0) << out;
+    size_t from = out.find("where the files went");
+    ASSERT_NE(from, std::string::npos) << out;
+    std::vector<std::string> rows;
+    for (const std::string& l : lines(out.substr(from)))
+        if (l.size() > 6 && l.compare(l.size() - 6, 6, " bytes") == 0) rows.push_back(l);
+    ASSERT_GE(rows.size(), 10u) << out;
+    size_t column = rows[0].find(" file");
+    bool one = false;
+    for (const std::string& r : rows) {
+        EXPECT_EQ(r.find(" file"), column) << r;
+        EXPECT_EQ(r.size(), rows[0].size()) << r;
+        EXPECT_FALSE(contains(r, " 1 files")) << r;
+        one = one || contains(r, " 1 file ");
+    }
+    EXPECT_TRUE(one) << "READ.ME is a folder's one file";
+    long installed = numberBefore(out, " installed files are in place and equal to the media's:\n");
+    ASSERT_GT(installed, 0) << out;
+    EXPECT_EQ(numberBefore(out, "  the set's files, as zel disks counted them\n"), setFiles) << out;
+    long twice = numberBefore(out, "  of SC, ICON and DLL once more: two groups install them, on D: and on E:\n");
+    ASSERT_GT(twice, 0) << out;
+    EXPECT_EQ(setFiles + twice + 1, installed) << out;
+    EXPECT_TRUE(contains(rows.back(), "  together ")) << rows.back();
+    EXPECT_EQ(numberBefore(rows.back(), " files "), installed) << rows.back();
+}
+
 TEST_F(ZelCommand, DemoRunsTheInstallerAndCanBeRepeated) {
     fs::path demo = tmp.path / "demo";
     for (int round = 0; round < 2; ++round) {
-        // Headless whatever the host has: the demo script drives the run.
-        Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", {"ZEL_DEMO_HEADLESS=1"});
+        // Headless whatever the host has: the demo script drives the run. The
+        // second time the host names a display that cannot be reached: the
+        // window's run ends at once, and the headless one follows.
+        std::vector<std::string> env =
+            round == 0 ? std::vector<std::string>{"ZEL_DEMO_HEADLESS=1"}
+                       : std::vector<std::string>{"DISPLAY=:97", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+        Outcome r = runProgram({ZEL_BIN, "demo", demo.string()}, "", env);
         ASSERT_EQ(r.code, 0) << r.out << r.err;
+        expectATidyPlacementReport(r.out);
+        if (round == 1) {
+            EXPECT_TRUE(contains(r.out, "zel demo: no window could be opened; the headless demo instead\n"))
+                << r.out;
+            EXPECT_TRUE(contains(r.err, "CASTOR32: cannot open a window")) << r.err;
+            EXPECT_FALSE(contains(slurp(demo / "transcript.txt"), "exit 126"))
+                << "the failed run's lines are gone";
+        }
         EXPECT_TRUE(contains(r.out, "CASTOR32 show dialog 101 \"\"\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "CASTOR32 show frame 1 \"Toolkit Installation\"\n")) << r.out;
         EXPECT_TRUE(contains(r.out, "CASTOR32 answer msgbox 600 YES\n")) << r.out;
@@ -576,6 +631,7 @@ TEST_F(ZelCommand, DemoOfTheOlderSystemEndsWithTheCommandFileRunOnTheNewer) {
     EXPECT_TRUE(contains(r.out, "INSTALL exit 0\n")) << r.out;
     EXPECT_FALSE(contains(r.out, "CASTOR32 ")) << "the older system's own installer ran";
     EXPECT_TRUE(contains(r.out, "files are in place and equal to the media's")) << r.out;
+    EXPECT_GT(numberBefore(r.out, "  of CARHELP, which this installer leaves on the diskettes\n"), 0) << r.out;
     EXPECT_FALSE(fs::exists(demo / "drives/C/CONFIG.ORI"));
     EXPECT_TRUE(fs::exists(demo / "drives/C/ZEL/INSTALL/TKINSTAL.CMD"));
     // Moved to version 20, the command file gave the desktop its classes.

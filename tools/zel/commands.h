@@ -1,10 +1,12 @@
 // The subcommands of the host command `zel`, and the helpers they share.
 //
 // Exit codes of `zel` itself: 0 done, 1 refused or failed (a message says
-// why). `zel run` returns the started program's exit code (RUN_SIGNALLED +
-// the signal for a program ended by a signal), or 125 when the machine
-// cannot be used, 126 when the program cannot be started and 127 when it is
-// not found.
+// why), 2 a wrong command line (USAGE_ERROR, usage.h). `zel run` returns the
+// started program's exit code (RUN_SIGNALLED + the signal for a program
+// ended by a signal; RUN_SCRIPT_FAILED when its script failed), or 125 when
+// the machine cannot be used, 126 when the program cannot be started or
+// nobody could see or drive its windows, and 127 when it is not found.
+// `zel --help` lists them all (usage.cpp).
 #ifndef ZEL_TOOLS_ZEL_COMMANDS_H
 #define ZEL_TOOLS_ZEL_COMMANDS_H
 
@@ -23,6 +25,7 @@ class App;
 
 namespace zeltool {
 
+inline constexpr int RUN_SCRIPT_FAILED = 3;  // set by the script robot
 inline constexpr int RUN_MACHINE_UNUSABLE = 125;
 inline constexpr int RUN_CANNOT_START = 126;
 inline constexpr int RUN_NOT_FOUND = 127;

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,18 +190,104 @@ std::string demoScript(const DemoMachine& demo) {
     return s;
 }
 
+// What arrived in one target folder.
+struct Arrived {
+    size_t files = 0;
+    uintmax_t bytes = 0;
+};
+
+// The folders and their counts as a table whose columns line up whatever
+// the length of the paths, with the total under it.
+void printFolders(const std::map<std::string, Arrived>& folders) {
+    size_t width = 0;
+    Arrived total;
+    for (const auto& [dir, f] : folders) {
+        width = std::max(width, dir.size());
+        total.files += f.files;
+        total.bytes += f.bytes;
+    }
+    size_t countWidth = std::to_string(total.files).size();
+    size_t byteWidth = withCommas(total.bytes).size();
+    auto row = [&](const std::string& name, const Arrived& f) {
+        std::printf("  %-*s  %*zu %-5s  %*s bytes\n", static_cast<int>(width), name.c_str(),
+                    static_cast<int>(countWidth), f.files, f.files == 1 ? "file" : "files",
+                    static_cast<int>(byteWidth), withCommas(f.bytes).c_str());
+    };
+    for (const auto& [dir, f] : folders) row(dir, f);
+    std::printf("  %s\n", std::string(width + 2 + countWidth + 7 + byteWidth + 6, '-').c_str());
+    row("together", total);
+}
+
+int runHeadless(const DemoMachine& demo);
+
+// True when the transcript shows that a window of the program was shown.
+bool showedAWindow(const std::string& transcript) {
+    auto t = readFile(transcript);
+    return t && t->find(" show ") != std::string::npos;
+}
+
+// After a run in the window: what the person's installation left, folder
+// by folder of the toolkit on each fixed drive, and only what is there.
+void reportInstalled(const DemoMachine& demo) {
+    std::string error;
+    auto m = zel::loadMachine(demo.folder, error);
+    if (!m) return;
+    std::map<std::string, Arrived> folders;
+    for (int d = 0; d < 26; ++d) {
+        if (m->drives[d].kind != zel::DriveKind::Fixed) continue;
+        sfs::path root = sfs::path(zel::driveRoot(*m, d)) / TOOLKIT_FOLDER;
+        std::error_code ec;
+        if (!sfs::is_directory(root, ec)) continue;
+        std::string unlisted;
+        walkFiles(
+            root,
+            [&](const FoundFile& f) {
+                if (!f.regular) return true;
+                size_t cut = f.relative.rfind('\\');
+                std::string dir = cut == std::string::npos ? "" : "\\" + f.relative.substr(0, cut);
+                Arrived& a = folders[letterOf(d) + ":\\" + TOOLKIT_FOLDER + dir];
+                a.files += 1;
+                a.bytes += sfs::file_size(f.host, ec);
+                return true;
+            },
+            unlisted);
+    }
+    if (folders.empty()) {
+        std::printf("zel demo: nothing of the toolkit was installed\n");
+        return;
+    }
+    std::printf("zel demo: what the installation put on the drives:\n");
+    printFolders(folders);
+    std::error_code ec;
+    std::string boot = zel::driveRoot(*m, m->boot - 'A');
+    if (sfs::exists(sfs::path(boot) / "CONFIG.ORI", ec))
+        std::printf("zel demo: %c:\\CONFIG.SYS has the toolkit's settings; the one before is %c:\\CONFIG.ORI\n",
+                    m->boot, m->boot);
+}
+
 int runInWindow(const DemoMachine& demo) {
     std::printf("zel demo: running  zel run %s --transcript %s -- '%s'\n"
                 "          (a window; change diskettes when asked with the diskette drive beside the screen;\n"
                 "           close the window, or choose Exit in its Options menu, to end)\n\n",
                 demo.folder.c_str(), demo.transcript.c_str(), demo.installer);
+    std::fflush(stdout);
     RunOptions r;
     r.machine = demo.folder;
     r.transcript = demo.transcript;
     r.program = demo.installer;
     int code = cmdRun(r);
-    std::printf("\nzel demo: %s ended with exit code %d; its transcript is %s\n", demo.program, code,
-                demo.transcript.c_str());
+    // The host names a display that gives no window (the program has said
+    // why): the demo is still worth seeing, headless.
+    if (code == RUN_CANNOT_START && !showedAWindow(demo.transcript)) {
+        std::printf("\nzel demo: no window could be opened; the headless demo instead\n\n");
+        std::error_code ec;
+        sfs::remove(demo.transcript, ec);
+        return runHeadless(demo);
+    }
+    std::printf("\nzel demo: %s ended with exit code %d\n", demo.program, code);
+    std::error_code ec;
+    if (sfs::exists(demo.transcript, ec)) std::printf("zel demo: its transcript is %s\n", demo.transcript.c_str());
+    reportInstalled(demo);
     return code;
 }
 
@@ -232,8 +319,9 @@ constexpr Placement PLACEMENTS[] = {
 
 // Checks every file of the set at the place the installer gives it (all
 // three groups selected, on the drives of GROUP_DRIVE), and prints per
-// target folder what arrived. Returns the number of files missing or
-// different.
+// target folder what arrived, and how that count follows from the set's:
+// a folder that two groups install on different drives is there twice.
+// Returns the number of files missing or different.
 size_t reportPlacement(const DemoMachine& demo) {
     std::string error;
     auto m = zel::loadMachine(demo.folder, error);
@@ -241,12 +329,8 @@ size_t reportPlacement(const DemoMachine& demo) {
         std::printf("zel demo: %s\n", error.c_str());
         return 1;
     }
-    struct Folder {
-        size_t files = 0;
-        uintmax_t bytes = 0;
-    };
-    std::map<std::string, Folder> folders;  // "D:\ZOROZA20\C\SAMPLES" -> what arrived
-    const std::string onDrive = std::string(":\\") + TOOLKIT_FOLDER + "\\";
+    std::map<std::string, Arrived> folders;  // "D:\ZOROZA20\C\SAMPLES" -> what arrived
+    const std::string onDrive = std::string(":\\") + TOOLKIT_FOLDER;
     size_t wrong = 0, checked = 0;
     auto check = [&](const sfs::path& original, char drive, const std::string& zelTarget) {
         sfs::path installed = sfs::path(zel::driveRoot(*m, drive - 'A')) / TOOLKIT_FOLDER / hostPart(zelTarget);
@@ -255,24 +339,31 @@ size_t reportPlacement(const DemoMachine& demo) {
         ++checked;
         if (!want || !got || *want != *got) {
             if (++wrong <= MISSING_NAMED)
-                std::printf("  MISSING OR DIFFERENT: %c%s%s\n", drive, onDrive.c_str(), zelTarget.c_str());
+                std::printf("  MISSING OR DIFFERENT: %c%s\\%s\n", drive, onDrive.c_str(), zelTarget.c_str());
             return;
         }
-        std::string dir = zelTarget.substr(0, zelTarget.rfind('\\'));
-        Folder& f = folders[std::string(1, drive) + onDrive + dir];
+        size_t cut = zelTarget.rfind('\\');
+        std::string dir = cut == std::string::npos ? "" : "\\" + zelTarget.substr(0, cut);
+        Arrived& f = folders[std::string(1, drive) + onDrive + dir];
         f.files += 1;
         f.bytes += got->size();
     };
+    size_t setFiles = 0, twice = 0, stayed = 0;
+    std::vector<std::string> twiceTrees, stayedTrees;
+    std::set<char> twiceDrives;
     for (const Placement& p : PLACEMENTS) {
         // The older system's installer reads ZELHELP, the tools' help, where
         // the newer one reads the samples' help CARHELP: CARHELP stays on
         // the diskettes, and ZELHELP lands where the tools' own copy does.
-        if (demo.version == 10 && std::string(p.tree) == "CARHELP") continue;
+        bool stays = demo.version == 10 && std::string(p.tree) == "CARHELP";
+        size_t before = checked, files = 0;
         std::string unlisted;  // why a tree cannot be walked; its files then go unchecked
         walkFiles(
             sfs::path(demo.media) / hostPart(p.tree),
             [&](const FoundFile& f) {
                 if (!f.regular) return true;
+                ++files;
+                if (stays) return true;
                 std::string rel = std::string(p.tree) + "\\" + f.relative;
                 for (int g = 0; g < GROUPS; ++g) {
                     if (!(p.groups & (1 << g))) continue;
@@ -287,13 +378,43 @@ size_t reportPlacement(const DemoMachine& demo) {
                 return true;
             },
             unlisted);
+        setFiles += files;
+        if (stays) {
+            stayed += files;
+            stayedTrees.push_back(p.tree);
+        } else if (checked - before > files) {
+            twice += checked - before - files;
+            twiceTrees.push_back(p.tree);
+            for (int g = 0; g < GROUPS; ++g)
+                if (p.groups & (1 << g)) twiceDrives.insert(GROUP_DRIVE[g]);
+        }
     }
     check(sfs::path(demo.media) / "READ.ME", GROUP_DRIVE[DEVELOPMENT_TOOLS], "READ.ME");
+    auto list = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (size_t i = 0; i < names.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        return out;
+    };
+
     std::printf("\nzel demo: where the files went (checked against the media, unpacked):\n");
-    for (const auto& [dir, f] : folders)
-        std::printf("  %-30s %4zu files %12s bytes\n", dir.c_str(), f.files, withCommas(f.bytes).c_str());
-    if (wrong == 0) std::printf("  all %zu files are in place and equal to the media's\n", checked);
-    else std::printf("  %zu of %zu files are missing or different\n", wrong, checked);
+    printFolders(folders);
+    if (wrong == 0)
+        std::printf("\nzel demo: all %zu installed files are in place and equal to the media's:\n", checked);
+    else
+        std::printf("\nzel demo: %zu of %zu installed files are missing or different; the installed files are:\n",
+                    wrong, checked);
+    int w = static_cast<int>(std::to_string(checked).size());
+    std::printf("    %*zu  the set's files, as zel disks counted them\n", w, setFiles);
+    std::vector<std::string> drives;
+    for (char d : twiceDrives) drives.push_back(std::string("on ") + d + ":");
+    if (twice)
+        std::printf("  + %*zu  of %s once more: two groups install them, %s\n", w, twice, list(twiceTrees).c_str(),
+                    list(drives).c_str());
+    if (stayed)
+        std::printf("  - %*zu  of %s, which this installer leaves on the diskettes\n", w, stayed,
+                    list(stayedTrees).c_str());
+    std::printf("  + %*d  READ.ME, from the root of diskette 1\n", w, 1);
     return wrong;
 }
 
@@ -336,7 +457,7 @@ int runHeadless(const DemoMachine& demo) {
     std::error_code ec;
     const std::string& script = demo.script;
 
-    std::printf("zel demo: no display; running  zel run %s --headless --script %s --transcript %s -- '%s'\n\n",
+    std::printf("zel demo: no window; running  zel run %s --headless --script %s --transcript %s -- '%s'\n\n",
                 demo.folder.c_str(), script.c_str(), demo.transcript.c_str(), demo.installer);
     RunOptions r;
     r.machine = demo.folder;

@@ -196,8 +196,10 @@ int findProgram(const RunOptions& o, Start& start) {
 // A window when there is a display and --headless is not given. Without a
 // display only a script can drive a program's windows: the program is told
 // so (ZEL_DISPLAY=none) and the window system refuses to start in it, with
-// a message and code 126. A program without windows (the transfer utility,
-// say) runs as it would headless.
+// a message and code 126. So does the display when the program is headless
+// without a script, or when its window cannot be opened and no script can
+// take over (zel/display/display.cpp). A program without windows (the
+// transfer utility, say) runs as it would headless.
 const char* displayMode(const RunOptions& o) {
     bool display = !o.headless && hostDisplay();
     return display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
@@ -315,9 +317,10 @@ int cmdRun(const RunOptions& o) {
 Subcommand addRunCommand(CLI::App& app) {
     auto o = std::make_shared<RunOptions>();
     std::string codes = std::to_string(RUN_SIGNALLED) + " + signal when a signal ended it; " +
+                        std::to_string(RUN_SCRIPT_FAILED) + " script failed, " +
                         std::to_string(RUN_MACHINE_UNUSABLE) + " machine unusable, " +
-                        std::to_string(RUN_CANNOT_START) + " cannot start, " + std::to_string(RUN_NOT_FOUND) +
-                        " not found";
+                        std::to_string(RUN_CANNOT_START) + " cannot start, or windows nobody can see or drive, " +
+                        std::to_string(RUN_NOT_FOUND) + " not found";
     std::string description =
         "Run a ZEL program on the machine: zel run MACHINE [options] -- 'A:\\PROG.EXE' [ARGS...]. A command file "
         "(a name ending in .CMD) runs under the command processor: the boot drive's \\ZEL\\CMD.EXE, or on a "
@@ -326,7 +329,10 @@ Subcommand addRunCommand(CLI::App& app) {
         codes + ").";
     CLI::App* c = app.add_subcommand("run", description);
     c->add_option("MACHINE", o->machine, "The machine folder")->required();
-    c->add_flag("--headless", o->headless, "No window: ZEL_DISPLAY=headless (sdl otherwise)");
+    c->add_flag("--headless", o->headless,
+                "No window: ZEL_DISPLAY=headless (sdl otherwise); a program with windows then needs --script, "
+                "else it ends at once with " +
+                    std::to_string(RUN_CANNOT_START));
     c->add_option("--script", o->script, "A robot script that drives the program");
     CLI::Option* transcript = c->add_option("--transcript", o->transcript, "Append the run's events to this file");
     c->add_flag("--transcript-times", o->transcriptTimes,

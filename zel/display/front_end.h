@@ -10,16 +10,22 @@
 #ifndef ZEL_DISPLAY_FRONT_END_H
 #define ZEL_DISPLAY_FRONT_END_H
 
+#include <cstddef>
+#include <string>
+
 namespace zel::display {
 
-// Loads the front end and starts its window (startSdl). When it cannot be
-// loaded, says so on standard error, and the program goes on without a
-// window, as it does without a usable host display.
-void startFrontEnd();
+// Loads the front end and opens its window (startSdl); returns once the
+// window is open, or false with the reason when the library cannot be
+// loaded or the host's display gives no window (a dead DISPLAY, a Wayland
+// display without its runtime folder). What the program does without a
+// window is the caller's choice (display.cpp).
+bool startFrontEnd(std::string& error);
 
 }  // namespace zel::display
 
-// The front end's entry, looked up by name in the loaded library.
-extern "C" void zel_sdl_start();
+// The front end's entry, looked up by name in the loaded library: opens the
+// window, or puts why it cannot into error (size bytes, terminated).
+extern "C" bool zel_sdl_start(char* error, size_t size);
 
 #endif

@@ -14,6 +14,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,13 +106,27 @@ USHORT charOfVirtual(USHORT vk) {
 
 class Front {
 public:
-    bool open() {
+    bool open(std::string& error) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "zel: cannot open a window on this display (%s); running without one\n",
-                         SDL_GetError());
+            error = std::string("cannot open a window on this display (") + SDL_GetError() + ")";
+            return false;
+        }
+        // When neither X nor Wayland can be reached, SDL settles for a window
+        // in memory that nobody sees; only a caller who asks for that by name
+        // (SDL_VIDEODRIVER) gets it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+            !(asked && *asked)) {
+            std::string set;
+            for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+                if (const char* value = std::getenv(v); value && *value)
+                    set += std::string(set.empty() ? "" : " ") + v + "=" + value;
+            error = "cannot open a window: no display can be reached" + (set.empty() ? "" : " (" + set + ")");
+            SDL_Quit();
             return false;
         }
         {
@@ -136,7 +153,7 @@ public:
                                 static_cast<int>(std::lround(cw_ * scale)), static_cast<int>(std::lround(ch_ * scale)),
                                 SDL_WINDOW_RESIZABLE);
         if (!win_) {
-            std::fprintf(stderr, "zel: cannot open a window (%s); running without one\n", SDL_GetError());
+            error = std::string("cannot open a window (") + SDL_GetError() + ")";
             SDL_Quit();
             return false;
         }
@@ -144,7 +161,7 @@ public:
         if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
         tex_ = ren_ ? SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, cw_, ch_) : nullptr;
         if (!tex_) {
-            std::fprintf(stderr, "zel: cannot draw into the window (%s); running without one\n", SDL_GetError());
+            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
             SDL_Quit();
             return false;
         }
@@ -461,11 +478,24 @@ private:
 
 }  // namespace
 
-void startSdl() {
-    std::thread([] {
+bool startSdl(std::string* error) {
+    // The window is opened on its own thread, which goes on to serve it; the
+    // caller waits only for whether it opened.
+    auto opened = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> why = opened->get_future();
+    std::thread([opened] {
         auto* f = new Front;  // lives as long as the process
-        if (f->open()) f->run();
+        std::string e;
+        bool ok = f->open(e);
+        opened->set_value(ok ? "" : e.empty() ? "no window" : e);
+        if (ok)
+            f->run();
+        else
+            delete f;
     }).detach();
+    std::string e = why.get();
+    if (error) *error = e;
+    return e.empty();
 }
 
 bool sdlWindowPixels(gfx::Canvas& out, int timeoutMs) {
@@ -489,7 +519,12 @@ uint32_t sdlWindowId() { return windowId.load(); }
 
 }  // namespace zel::display
 
-extern "C" void zel_sdl_start() { zel::display::startSdl(); }
+extern "C" bool zel_sdl_start(char* error, size_t size) {
+    std::string e;
+    bool ok = zel::display::startSdl(&e);
+    if (size) std::snprintf(error, size, "%s", e.c_str());
+    return ok;
+}
 
 #if defined(__SANITIZE_THREAD__)
 // The race detector's default suppressions for every program that loads the

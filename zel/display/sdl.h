@@ -6,18 +6,22 @@
 // script robot uses). Closing the host window asks the program to close.
 // WinAlarm sounds a short tone where the host has audio.
 //
-// The window runs on a thread of its own; without a usable host display it
-// says so on standard error and the program goes on without a window.
+// The window runs on a thread of its own; without a usable host display
+// startSdl says why, and the caller decides what the program does then
+// (front_end.h).
 #ifndef ZEL_DISPLAY_SDL_H
 #define ZEL_DISPLAY_SDL_H
 
 #include "graphics/canvas.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zel::display {
 
-void startSdl();
+// Opens the window and starts serving it on a thread of its own; false
+// (and why, in error) when the host's display cannot give it one.
+bool startSdl(std::string* error = nullptr);
 
 // For tests: waits until the window is up and has shown every change of
 // the screen made so far, then copies what the window shows (at scale 1:
