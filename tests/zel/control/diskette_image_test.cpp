@@ -219,9 +219,11 @@ TEST_F(ImageInDrive, ReadsLikeAFolderDisketteWithItsOwnLabelGeometryAndFreeSpace
         ULONG plen = 4, dlen = sizeof b;
         ASSERT_EQ(DosDevIOCtl(dev, IOCTL_DISK, DSK_GETDEVICEPARAMS, params, 4, &plen, &b, sizeof b, &dlen), 0u);
         DosClose(dev);
-        EXPECT_EQ(b.usSectorsPerTrack, large ? 18 : 15);
-        EXPECT_EQ(b.cSectors, large ? 2880 : 2400);
-        EXPECT_EQ(b.cCylinders, 80);
+        // The block is packed: its fields are compared by value.
+        USHORT sectorsPerTrack = b.usSectorsPerTrack, sectors = b.cSectors, cylinders = b.cCylinders;
+        EXPECT_EQ(sectorsPerTrack, large ? 18 : 15);
+        EXPECT_EQ(sectors, large ? 2880 : 2400);
+        EXPECT_EQ(cylinders, 80);
 
         EXPECT_EQ(fileText("a:\\sub\\data.bin"), "0123456789");
         EXPECT_EQ(fileText("A:\\Read.Me"), std::string(512, 'r') + std::string(88, 'R'));
