@@ -434,7 +434,9 @@ Subcommand addDisksCommand(CLI::App& app) {
     for (const geometry::Diskette* g : sizes) onEach.push_back("on " + std::string(g->capacity));
     CLI::App* c = app.add_subcommand(
         "disks", "Build the toolkit's diskette set from MEDIA (described by MEDIA/" +
-                     std::string(DESCRIPTION_FILE) + ") into OUTDIR/DISK1, DISK2, ...: diskettes labelled \"" +
+                     std::string(DESCRIPTION_FILE) +
+                     ") into OUTDIR/DISK1, DISK2, ... (folders, or with --images the "
+                     "image files DISK1.img, DISK2.img, ...): diskettes labelled \"" +
                      LABEL_PREFIX + "n\", every file of the toolkit packed, the programs, the read-me and " +
                      DISK_NUM + " (the number of diskettes " + geometry::listed(onEach, " and ") +
                      " diskettes) on diskette 1. OUTDIR must be new, empty or an older set, which is replaced.");
