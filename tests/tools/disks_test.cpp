@@ -376,9 +376,10 @@ protected:
         for (const char* format : {"1.44M", "1.2M"})
             for (bool images : {false, true}) {
                 std::string name = std::string(format) + (images ? "-images" : "-folders");
+                if (images) runProgram({ZEL_BIN, "new", at("M-" + name).string()});
                 std::vector<std::string> args = {"--format", format, "--level", "3"};
                 args.insert(args.end(), programs.begin(), programs.end());
-                if (images) args.push_back("--images");
+                if (images) args.insert(args.end(), {"--images", "--shelf", at("M-" + name).string()});
                 args.push_back(MEDIA_DIR);
                 args.push_back(at(name).string());
                 built[name] = zelDisks(args);
@@ -428,6 +429,17 @@ TEST_F(ImageSet, TheRoomLeftIsWhatTheImageHasFree) {
         for (size_t n = 1; n <= free.size(); ++n)
             EXPECT_EQ(mdirListing(at(name) / ("DISK" + std::to_string(n) + ".img")).freeBytes, free[n - 1]) << n;
     }
+}
+
+TEST_F(ImageSet, DisksPutsTheWholeSetOnTheShelf) {
+    std::string ini = slurp(at("M-1.44M-images") / "machine.ini");
+    size_t count = diskettesOf(at("1.44M-folders")).size();
+    for (size_t n = 1; n <= count; ++n) {
+        std::string disk =
+            "disk = " + (at("1.44M-images") / ("DISK" + std::to_string(n) + ".img")).string() + "\n";
+        EXPECT_TRUE(contains(ini, disk)) << disk << ini;
+    }
+    EXPECT_TRUE(contains(built["1.44M-images"].out, "on the shelf of")) << built["1.44M-images"].out;
 }
 
 TEST_F(ImageSet, TheShelfTakesImagesInTheOrderOfTheirNumbers) {
