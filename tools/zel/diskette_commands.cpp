@@ -110,9 +110,11 @@ int cmdShelf(const std::string& machine, const std::vector<std::string>& disks) 
     auto m = loadMachineFor("shelf", machine);
     if (!m) return 1;
     std::string error;
-    if (!shelveDiskettes(machine, disks, error)) return complain("shelf", error);
-    m = zel::loadMachine(absolutePath(machine), error);
-    if (!m) return complain("shelf", error);
+    if (!disks.empty()) {
+        if (!shelveDiskettes(machine, disks, error)) return complain("shelf", error);
+        m = zel::loadMachine(absolutePath(machine), error);
+        if (!m) return complain("shelf", error);
+    }
     std::vector<zel::shelf::Disk> shelf = zel::shelf::ordered(*m);
     std::printf("%s: %zu diskettes on the shelf\n", m->folder.c_str(), shelf.size());
     for (size_t k = 0; k < shelf.size(); ++k)
