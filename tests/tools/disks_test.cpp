@@ -9,12 +9,28 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
+#include <sstream>
 
 using namespace e2e;
 
 namespace {
+
+// A sanitizer build's programs do not fit on a diskette: its toolkit sets
+// are built with --large-programs, which counts them as nothing, and its
+// image sets with small stand-in programs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+std::vector<std::string> withPrograms(std::vector<std::string> args) {
+    if (SANITIZED) args.insert(args.begin(), "--large-programs");
+    return args;
+}
 
 constexpr uint64_t SECTOR = 512;
 constexpr uint64_t DATA_SECTORS_144 = 2847;
@@ -47,8 +63,8 @@ std::vector<fs::path> diskettesOf(const fs::path& set) {
 // What a diskette's data area holds, counted as its file system lays it
 // out: whole sectors per file, each subdirectory the sectors of its entries
 // with "." and "..". Also the root directory's entries (with the label).
-// The host programs in the root stand in for the system's own and count as
-// 64 KB each, whatever the build made of them.
+// Every file counts with its size, the programs too (but for the programs
+// of a sanitizer build, which --large-programs puts beyond the room).
 struct Usage {
     uint64_t sectors = 0;
     uint64_t rootEntries = 1;
@@ -61,7 +77,8 @@ Usage usageOf(const fs::path& disk) {
     for (auto& e : fs::recursive_directory_iterator(disk)) {
         if (e.path().filename().string()[0] == '.') continue;
         bool program = e.path().parent_path() == disk && e.path().extension() == ".EXE";
-        if (e.is_regular_file()) u.sectors += ((program ? 65536 : fs::file_size(e.path())) + SECTOR - 1) / SECTOR;
+        if (e.is_regular_file() && !(program && SANITIZED))
+            u.sectors += (fs::file_size(e.path()) + SECTOR - 1) / SECTOR;
         if (e.is_directory()) {
             uint64_t entries = 2;
             for (auto& sub : fs::directory_iterator(e.path())) entries += sub.path().filename().string()[0] != '.';
@@ -101,8 +118,9 @@ protected:
     static void SetUpTestSuite() {
         tmp = new TempDir;
         // A low level keeps the test quick; the spreading is the same.
-        built144 = zelDisks({"--level", "3", "--unpacked", tree().string(), MEDIA_DIR, set144().string()});
-        built12 = zelDisks({"--format", "1.2M", "--level", "3", MEDIA_DIR, set12().string()});
+        built144 =
+            zelDisks(withPrograms({"--level", "3", "--unpacked", tree().string(), MEDIA_DIR, set144().string()}));
+        built12 = zelDisks(withPrograms({"--format", "1.2M", "--level", "3", MEDIA_DIR, set12().string()}));
     }
     static void TearDownTestSuite() {
         delete tmp;
@@ -193,7 +211,10 @@ TEST_F(ToolkitSet, DisketteOneCarriesTheProgramsAndTheReadMeAsTheyAre) {
         ASSERT_TRUE(fs::is_regular_file(d1 / program)) << program;
         EXPECT_NE(fs::status(d1 / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
         std::string head = slurp(d1 / program).substr(0, 4);
-        EXPECT_EQ(head, "\x7f" "ELF") << program << " is not the host program";
+        EXPECT_EQ(head,
+                  "\x7f"
+                  "ELF")
+            << program << " is not the host program";
     }
     EXPECT_EQ(slurp(d1 / "READ.ME"), slurp(fs::path(MEDIA_DIR) / "READ.ME"));
     // The read-me is copied after diskette 1 into the last selected group's
@@ -231,8 +252,8 @@ TEST_F(ToolkitSet, TheDllDirectoryHoldsTheSampleClassAndItsListIsTrue) {
 // into one target folder; the media must give it something to walk in each
 // and never two files of one name in a merged folder.
 TEST_F(ToolkitSet, TheMediaFitTheCatalogue) {
-    const char* catalogue[] = {"C/SAMPLES", "SC",     "ZCL/SAMPLES", "ASM/SAMPLES", "ICON",   "DLL",
-                               "CARHELP",   "QA",     "QADLL",       "QAHELP",      "BOOK",   "ZELBIN",
+    const char* catalogue[] = {"C/SAMPLES", "SC",     "ZCL/SAMPLES", "ASM/SAMPLES", "ICON",      "DLL",
+                               "CARHELP",   "QA",     "QADLL",       "QAHELP",      "BOOK",      "ZELBIN",
                                "ZELHELP",   "ZELLIB", "VQMC",        "C/ZELH",      "ASM/ZELINC"};
     for (const char* dir : catalogue) EXPECT_FALSE(filesBelow(tree() / dir).empty()) << dir;
 
@@ -271,6 +292,197 @@ TEST_F(ToolkitSet, TheMediaFitTheCatalogue) {
     }
 }
 
+// ----- the set as diskette images, beside the same set as folders -----
+
+// What `mdir -/ -a -i IMAGE ::` lists: every file below the root ("/"
+// between names) with its size; freeBytes what it says is free.
+struct Listing {
+    std::map<std::string, uint64_t> files;
+    uint64_t freeBytes = 0;
+};
+
+Listing mdirListing(const fs::path& image) {
+    Outcome r = runProgram({"/usr/bin/mdir", "-/", "-a", "-i", image.string(), "::"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    Listing l;
+    std::string dir;
+    for (const std::string& line : lines(r.out)) {
+        if (line.rfind("Directory for ::/", 0) == 0) {
+            dir = line.substr(17);
+            continue;
+        }
+        if (line.find("bytes free") != std::string::npos) {
+            std::string digits;
+            for (char c : line)
+                if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+            l.freeBytes = std::stoull(digits);
+            continue;
+        }
+        if (line.size() < 13 || line[0] == ' ' || line.rfind("Total files", 0) == 0) continue;
+        std::istringstream rest(line.substr(12));
+        std::string size;
+        if (!(rest >> size) || size == "<DIR>") continue;
+        auto trim = [](std::string t) {
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            return t;
+        };
+        std::string name = trim(line.substr(0, 8)), ext = trim(line.substr(9, 3));
+        std::string file = ext.empty() ? name : name + "." + ext;
+        l.files[dir.empty() ? file : dir + "/" + file] = std::stoull(size);
+    }
+    return l;
+}
+
+std::map<std::string, uint64_t> folderListing(const fs::path& disk) {
+    std::map<std::string, uint64_t> out;
+    for (const std::string& f : filesBelow(disk)) out[f] = fs::file_size(disk / f);
+    return out;
+}
+
+// "  DISK3.img "ZEL TLKT 3"    20 files  1,439,232 of 1,457,664 bytes ..." -> bytes free.
+std::vector<uint64_t> summaryFree(const std::string& out) {
+    std::vector<uint64_t> free;
+    for (const std::string& line : lines(out)) {
+        size_t files = line.find(" files  ");
+        if (line.rfind("  DISK", 0) != 0 || files == std::string::npos) continue;
+        std::istringstream in(line.substr(files + 8));
+        std::string used, of, room;
+        in >> used >> of >> room;
+        auto number = [](const std::string& t) {
+            std::string d;
+            for (char c : t)
+                if (c != ',') d += c;
+            return std::stoull(d);
+        };
+        free.push_back(number(room) - number(used));
+    }
+    return free;
+}
+
+class ImageSet : public ::testing::Test {
+protected:
+    static inline TempDir* tmp = nullptr;
+    static inline std::map<std::string, Outcome> built;  // by folder name
+    static fs::path at(const std::string& name) { return tmp->path / name; }
+
+    static void SetUpTestSuite() {
+        tmp = new TempDir;
+        std::vector<std::string> programs;
+        if (SANITIZED) {
+            makePrograms(at("bin"));
+            spit(at("bin") / "dkcreate", "#!/bin/sh\necho dkcreate\n");
+            programs = {"--programs", at("bin").string()};
+        }
+        for (const char* format : {"1.44M", "1.2M"})
+            for (bool images : {false, true}) {
+                std::string name = std::string(format) + (images ? "-images" : "-folders");
+                if (images) runProgram({ZEL_BIN, "new", at("M-" + name).string()});
+                std::vector<std::string> args = {"--format", format, "--level", "3"};
+                args.insert(args.end(), programs.begin(), programs.end());
+                if (images) args.insert(args.end(), {"--images", "--shelf", at("M-" + name).string()});
+                args.push_back(MEDIA_DIR);
+                args.push_back(at(name).string());
+                built[name] = zelDisks(args);
+            }
+    }
+    static void TearDownTestSuite() {
+        delete tmp;
+        tmp = nullptr;
+    }
+    void SetUp() override {
+        for (const auto& [name, r] : built) ASSERT_EQ(r.code, 0) << name << ": " << r.err;
+    }
+};
+
+TEST_F(ImageSet, EachImageHoldsWhatItsFolderHoldsWithItsLabel) {
+    for (auto [format, bytes] : {std::pair{"1.44M", 1474560u}, std::pair{"1.2M", 1228800u}}) {
+        SCOPED_TRACE(format);
+        std::vector<fs::path> folders = diskettesOf(at(std::string(format) + "-folders"));
+        fs::path images = at(std::string(format) + "-images");
+        ASSERT_GE(folders.size(), 3u);
+        EXPECT_FALSE(fs::exists(images / ("DISK" + std::to_string(folders.size() + 1) + ".img")));
+        EXPECT_FALSE(fs::exists(images / "DISK1"));
+        for (size_t n = 1; n <= folders.size(); ++n) {
+            fs::path image = images / ("DISK" + std::to_string(n) + ".img");
+            SCOPED_TRACE(image.string());
+            ASSERT_TRUE(fs::is_regular_file(image));
+            EXPECT_EQ(fs::file_size(image), bytes);
+            Listing l = mdirListing(image);
+            EXPECT_EQ(l.files, folderListing(folders[n - 1]));
+            Outcome label = runProgram({"/usr/bin/mlabel", "-s", "-i", image.string()});
+            EXPECT_EQ(label.code, 0) << label.err;
+            EXPECT_TRUE(contains(label.out, "Volume label is ZEL TLKT " + std::to_string(n))) << label.out;
+        }
+        Outcome diskNum = runProgram({"/usr/bin/mtype", "-i", (images / "DISK1.img").string(), "::DISK.NUM"});
+        EXPECT_EQ(diskNum.out, slurp(folders[0] / "DISK.NUM"));
+    }
+}
+
+// The room a plan fills is the room the image has: what the summary says
+// is left on each diskette is what mdir finds free.
+TEST_F(ImageSet, TheRoomLeftIsWhatTheImageHasFree) {
+    for (const char* format : {"1.44M", "1.2M"}) {
+        SCOPED_TRACE(format);
+        std::string name = std::string(format) + "-images";
+        std::vector<uint64_t> free = summaryFree(built[name].out);
+        ASSERT_GE(free.size(), 3u) << built[name].out;
+        for (size_t n = 1; n <= free.size(); ++n)
+            EXPECT_EQ(mdirListing(at(name) / ("DISK" + std::to_string(n) + ".img")).freeBytes, free[n - 1]) << n;
+    }
+}
+
+TEST_F(ImageSet, DisksPutsTheWholeSetOnTheShelf) {
+    std::string ini = slurp(at("M-1.44M-images") / "machine.ini");
+    size_t count = diskettesOf(at("1.44M-folders")).size();
+    for (size_t n = 1; n <= count; ++n) {
+        std::string disk =
+            "disk = " + (at("1.44M-images") / ("DISK" + std::to_string(n) + ".img")).string() + "\n";
+        EXPECT_TRUE(contains(ini, disk)) << disk << ini;
+    }
+    EXPECT_TRUE(contains(built["1.44M-images"].out, "on the shelf of")) << built["1.44M-images"].out;
+}
+
+TEST_F(ImageSet, TheShelfTakesImagesInTheOrderOfTheirNumbers) {
+    fs::path machine = at("M");
+    ASSERT_EQ(runProgram({ZEL_BIN, "new", machine.string()}).code, 0);
+    // The 1.2 MB set has ten diskettes or more; the host lists DISK10 before DISK2.
+    std::vector<fs::path> images;
+    for (const auto& e : fs::directory_iterator(at("1.2M-images")))
+        if (e.path().extension() == ".img") images.push_back(e.path());
+    std::sort(images.begin(), images.end());
+    ASSERT_GE(images.size(), 10u);
+    std::vector<std::string> args = {ZEL_BIN, "shelf", machine.string()};
+    for (const fs::path& p : images) args.push_back(p.string());
+    Outcome r = runProgram(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> listed;
+    for (const std::string& line : lines(r.out))
+        if (contains(line, "\"ZEL TLKT "))
+            listed.push_back(line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1));
+    std::vector<std::string> want;
+    for (size_t n = 1; n <= images.size(); ++n) want.push_back("ZEL TLKT " + std::to_string(n));
+    EXPECT_EQ(listed, want) << r.out;
+
+    Outcome in =
+        runProgram({ZEL_BIN, "insert", machine.string(), "A:", (at("1.2M-images") / "DISK1.img").string()});
+    EXPECT_EQ(in.code, 0) << in.err;
+    EXPECT_TRUE(contains(in.out, "(\"ZEL TLKT 1\")")) << in.out;
+
+    // A damaged image goes neither into the drive nor onto the shelf.
+    std::string before = slurp(machine / "machine.ini");
+    fs::path bad = at("BAD.img");
+    std::string bytes = slurp(at("1.2M-images") / "DISK2.img");
+    spit(bad, bytes.substr(0, bytes.size() - 512));
+    for (const std::vector<std::string>& cmd :
+         {std::vector<std::string>{ZEL_BIN, "insert", machine.string(), "A:", bad.string()},
+          std::vector<std::string>{ZEL_BIN, "shelf", machine.string(), bad.string()}}) {
+        Outcome refused = runProgram(cmd);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(contains(refused.err, "is a damaged diskette image")) << refused.err;
+    }
+    EXPECT_EQ(slurp(machine / "machine.ini"), before);
+}
+
 // ----- the larger variant: every generated file twice as large, many small files more -----
 
 class ToolkitVariant : public ::testing::Test {
@@ -285,8 +497,8 @@ protected:
         tmp = new TempDir;
         for (int n : {1, 2}) {
             (n == 1 ? first : second) =
-                zelDisks({"--level", "1", "--scale", "2", "--extra-files", std::to_string(EXTRA), "--unpacked",
-                          tree(n).string(), MEDIA_DIR, set(n).string()});
+                zelDisks(withPrograms({"--level", "1", "--scale", "2", "--extra-files", std::to_string(EXTRA),
+                                       "--unpacked", tree(n).string(), MEDIA_DIR, set(n).string()}));
         }
     }
     static void TearDownTestSuite() {
@@ -372,7 +584,8 @@ protected:
         spit(media / "READ.ME", "read me\r\n");
     }
     void describe(const std::string& body) {
-        spit(media / "diskette-set", "program CASTOR32.EXE castor32\nprogram FERRIX.EXE ferrix\nroot READ.ME\n" + body);
+        spit(media / "diskette-set",
+             "program CASTOR32.EXE castor32\nprogram FERRIX.EXE ferrix\nroot READ.ME\n" + body);
     }
     Outcome build(const fs::path& out, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--level", "1", "--programs", programs.string()};
@@ -386,7 +599,8 @@ protected:
 TEST_F(SmallSet, AFolderIsSplitOnlyWhereItMustBe) {
     // BIG: program-like data that packs to more than two diskettes; SMALL fits whole.
     std::string body = "tree BIG\ntree SMALL\n";
-    for (int i = 0; i < 8; ++i) body += "generate BIG\\PART" + std::to_string(i) + ".DAT 900000 exe " + std::to_string(i + 1) + "\n";
+    for (int i = 0; i < 8; ++i)
+        body += "generate BIG\\PART" + std::to_string(i) + ".DAT 900000 exe " + std::to_string(i + 1) + "\n";
     body += "generate SMALL\\ONE.TXT 40000 text 77\ngenerate SMALL\\TWO.TXT 40000 text 78\n";
     describe(body);
     Outcome r = build(tmp.path / "out");
@@ -406,8 +620,9 @@ TEST_F(SmallSet, AFolderIsSplitOnlyWhereItMustBe) {
 }
 
 TEST_F(SmallSet, GeneratedFilesAreTheSameEveryTime) {
-    describe("tree T\ngenerate T\\A.BOK 70000 book 1a2b\ngenerate T\\B.LIB 50000 lib ffff0000\n"
-             "generate T\\C.ICO 2198 icon 3\ngenerate T\\D.H 30000 header 4\n");
+    describe(
+        "tree T\ngenerate T\\A.BOK 70000 book 1a2b\ngenerate T\\B.LIB 50000 lib ffff0000\n"
+        "generate T\\C.ICO 2198 icon 3\ngenerate T\\D.H 30000 header 4\n");
     ASSERT_EQ(build(tmp.path / "one", {"--unpacked", (tmp.path / "u1").string()}).code, 0);
     ASSERT_EQ(build(tmp.path / "two", {"--unpacked", (tmp.path / "u2").string()}).code, 0);
     for (const char* f : {"T/A.BOK", "T/B.LIB", "T/C.ICO", "T/D.H"}) {
@@ -442,7 +657,8 @@ TEST_F(SmallSet, RefusalsSayWhy) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {"file bigger than a diskette", "tree T\ngenerate T\\HUGE.DAT 4000000 exe 9\n", "does not fit on a 1.2M diskette"},
+        {"file bigger than a diskette", "tree T\ngenerate T\\HUGE.DAT 4000000 exe 9\n",
+         "does not fit on a 1.2M diskette"},
         {"long name", "tree T\ngenerate T\\LONGFILENAME.TXT 10 text 1\n", "not a short path"},
         {"unknown kind", "tree T\ngenerate T\\A.TXT 10 poem 1\n", "diskette-set:5: unknown kind"},
         {"outside every tree", "tree T\ngenerate U\\A.TXT 10 text 1\n", "is not below a tree"},
@@ -461,6 +677,21 @@ TEST_F(SmallSet, RefusalsSayWhy) {
     Outcome r = build(tmp.path / "noprog");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "ferrix is missing")) << r.err;
+}
+
+TEST_F(SmallSet, ProgramsThatFillDisketteOneAreRefusedUnlessCountedAsNothing) {
+    describe("tree T\ngenerate T\\A.TXT 10 text 1\n");
+    spit(programs / "castor32", std::string(1500000, 'p'));
+    Outcome r = build(tmp.path / "big");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "diskette 1's root files take")) << r.err;
+    EXPECT_TRUE(contains(r.err, "CASTOR32.EXE 1,500,000")) << r.err;
+    Outcome images = build(tmp.path / "images", {"--images", "--large-programs"});
+    EXPECT_EQ(images.code, 1);
+    EXPECT_TRUE(contains(images.err, "--large-programs is for a folder set")) << images.err;
+    Outcome large = build(tmp.path / "large", {"--large-programs"});
+    ASSERT_EQ(large.code, 0) << large.err;
+    EXPECT_EQ(fs::file_size(tmp.path / "large/DISK1/CASTOR32.EXE"), 1500000u);
 }
 
 TEST_F(SmallSet, VariantRefusalsSayWhy) {
@@ -485,7 +716,8 @@ TEST_F(SmallSet, VariantRefusalsSayWhy) {
 TEST(ZelDisks, HelpNamesTheOptions) {
     Outcome r = zelDisks({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* word : {"--format", "1.2M", "--unpacked", "--scale", "--extra-files", "DISK.NUM", "ZEL TLKT"})
+    for (const char* word : {"--format", "1.2M", "--images", "--shelf", "--large-programs", "--unpacked",
+                             "--scale", "--extra-files", "DISK.NUM", "ZEL TLKT"})
         EXPECT_TRUE(contains(r.out, word)) << word << "\n" << r.out;
 }
 

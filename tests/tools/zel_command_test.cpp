@@ -285,7 +285,8 @@ TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
 }
 
 TEST_F(ZelCommand, EverySubcommandHasHelp) {
-    for (const char* sub : {"new", "set", "label", "insert", "eject", "run", "desktop", "demo", "pack", "unpack"}) {
+    for (const char* sub :
+         {"new", "set", "label", "insert", "eject", "shelf", "run", "desktop", "demo", "pack", "unpack"}) {
         Outcome r = zel({sub, "--help"});
         EXPECT_EQ(r.code, 0) << sub;
         EXPECT_TRUE(contains(r.out, "Usage")) << sub << ": " << r.out;

@@ -51,6 +51,7 @@ Subcommand addSetCommand(CLI::App& app);      // machine_commands.cpp
 Subcommand addLabelCommand(CLI::App& app);    // diskette_commands.cpp
 Subcommand addInsertCommand(CLI::App& app);   // diskette_commands.cpp
 Subcommand addEjectCommand(CLI::App& app);    // diskette_commands.cpp
+Subcommand addShelfCommand(CLI::App& app);    // diskette_commands.cpp
 Subcommand addRunCommand(CLI::App& app);      // run.cpp
 Subcommand addDesktopCommand(CLI::App& app);  // desktop.cpp
 Subcommand addDemoCommand(CLI::App& app);     // demo.cpp
@@ -101,11 +102,16 @@ int cmdDesktop(const std::string& machine);
 
 // Writes the volume label of a drive folder ("" removes it).
 bool writeLabel(const std::string& folder, const std::string& label, std::string& error);
-// Puts a diskette into drive d of the machine (and on its shelf).
+// Puts a diskette (a folder or an image file, checked whole) into drive d of
+// the machine (and on its shelf).
 bool insertDiskette(const std::string& machine, int d, const std::string& folder, std::string& error);
+// Puts diskettes on the machine's shelf, all of them or, when one is not a
+// diskette, none.
+bool shelveDiskettes(const std::string& machine, const std::vector<std::string>& disks, std::string& error);
 
 // Builds a set as `zel disks --format FORMAT [--unpacked UNPACKED] MEDIA OUT` does ("" for no
-// unpacked copy); prints its summary; 0 on success, else 1 after a message.
+// unpacked copy); prints its summary; 0 on success, else 1 after a message. In a sanitizer
+// build it counts the programs as --large-programs does (they do not fit on a diskette).
 int buildDisketteSet(const std::string& media, const std::string& out, const std::string& format,
                      const std::string& unpacked);
 

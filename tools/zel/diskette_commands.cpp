@@ -1,8 +1,12 @@
-// zel label, insert and eject: diskettes, their labels and the drives that
-// hold them.
+// zel label, insert, eject and shelf: diskettes, their labels, the drives
+// that hold them and the machine's shelf. A diskette is a folder (with its
+// label file) or an image file (control/diskette_image.h), which is checked
+// whole when it is inserted or put on the shelf.
 #include "commands.h"
 
+#include "control/diskette_image.h"
 #include "control/machine.h"
+#include "control/shelf.h"
 
 #include <CLI/CLI.hpp>
 
@@ -85,6 +89,12 @@ bool disketteDrive(const char* cmd, const zel::MachineConfig& m, const std::stri
     return true;
 }
 
+// How a diskette is named in messages: its path, with its label.
+std::string described(const zel::MachineConfig& m, const std::string& disk) {
+    std::string label = zel::shelf::labelOf(m, disk);
+    return disk + (label.empty() ? " (no label)" : " (\"" + label + "\")");
+}
+
 int cmdInsert(const std::string& machine, const std::string& drive, const std::string& folder) {
     auto m = loadMachineFor("insert", machine);
     if (!m) return 1;
@@ -92,7 +102,25 @@ int cmdInsert(const std::string& machine, const std::string& drive, const std::s
     if (!disketteDrive("insert", *m, drive, d)) return 1;
     std::string error;
     if (!insertDiskette(machine, d, folder, error)) return complain("insert", error);
-    std::printf("drive %s: holds %s\n", letterOf(d).c_str(), absolutePath(folder).c_str());
+    std::printf("drive %s: holds %s\n", letterOf(d).c_str(), described(*m, absolutePath(folder)).c_str());
+    return 0;
+}
+
+int cmdShelf(const std::string& machine, const std::vector<std::string>& disks) {
+    auto m = loadMachineFor("shelf", machine);
+    if (!m) return 1;
+    std::string error;
+    if (!disks.empty()) {
+        if (!shelveDiskettes(machine, disks, error)) return complain("shelf", error);
+        m = zel::loadMachine(absolutePath(machine), error);
+        if (!m) return complain("shelf", error);
+    }
+    std::vector<zel::shelf::Disk> shelf = zel::shelf::ordered(*m);
+    std::printf("%s: %zu diskettes on the shelf\n", m->folder.c_str(), shelf.size());
+    for (size_t k = 0; k < shelf.size(); ++k)
+        std::printf("  %2zu  %-13s %s\n", k + 1,
+                    (shelf[k].label.empty() ? std::string("(no label)") : "\"" + shelf[k].label + "\"").c_str(),
+                    shelf[k].path.c_str());
     return 0;
 }
 
@@ -117,21 +145,54 @@ struct DriveOptions {
     std::string machine, drive, folder;
 };
 
+struct ShelfOptions {
+    std::string machine;
+    std::vector<std::string> disks;
+};
+
+// A diskette for the machine: a folder, or an image that reads whole
+// (unpacked into the machine's cache now, so that no program meets its
+// damage later). The absolute path, or "" with a message.
+std::string checkedDiskette(const zel::MachineConfig& m, const std::string& pathIn, std::string& error) {
+    std::string path = absolutePath(pathIn);
+    std::error_code ec;
+    if (sfs::is_directory(path, ec)) return path;
+    if (!sfs::is_regular_file(path, ec)) {
+        error = path + " is not a folder or an image file (a diskette is one or the other)";
+        return "";
+    }
+    if (!zel::diskimage::mount(path, zel::diskimage::cacheFolderOf(m.folder), error)) return "";
+    return path;
+}
+
+void addToShelf(zel::MachineConfig& m, const std::string& disk) {
+    for (const std::string& known : m.shelf)
+        if (absolutePath(known) == disk) return;
+    m.shelf.push_back(disk);
+}
+
 }  // namespace
 
 bool insertDiskette(const std::string& machine, int d, const std::string& folderIn, std::string& error) {
     auto m = zel::loadMachine(absolutePath(machine), error);
     if (!m) return false;
-    std::string folder = absolutePath(folderIn);
-    std::error_code ec;
-    if (!sfs::is_directory(folder, ec)) {
-        error = folder + " is not a folder (a diskette is a folder)";
-        return false;
+    std::string disk = checkedDiskette(*m, folderIn, error);
+    if (disk.empty()) return false;
+    m->drives[d].diskette = disk;
+    addToShelf(*m, disk);
+    return zel::saveMachine(*m, error);
+}
+
+bool shelveDiskettes(const std::string& machine, const std::vector<std::string>& disks, std::string& error) {
+    auto m = zel::loadMachine(absolutePath(machine), error);
+    if (!m) return false;
+    // All of them or none: each is checked before the shelf changes.
+    std::vector<std::string> checked;
+    for (const std::string& d : disks) {
+        checked.push_back(checkedDiskette(*m, d, error));
+        if (checked.back().empty()) return false;
     }
-    m->drives[d].diskette = folder;
-    bool known = false;
-    for (const std::string& disk : m->shelf) known = known || absolutePath(disk) == folder;
-    if (!known) m->shelf.push_back(folder);
+    for (const std::string& d : checked) addToShelf(*m, d);
     return zel::saveMachine(*m, error);
 }
 
@@ -147,12 +208,27 @@ Subcommand addLabelCommand(CLI::App& app) {
 
 Subcommand addInsertCommand(CLI::App& app) {
     auto o = std::make_shared<DriveOptions>();
-    CLI::App* c = app.add_subcommand(
-        "insert", "Put a diskette (a folder) into a diskette drive of the machine, and on its shelf");
+    CLI::App* c =
+        app.add_subcommand("insert",
+                           "Put a diskette (a folder or an image file such as DISK1.img) into a "
+                           "diskette drive of the machine, and on its shelf; a damaged image is refused");
     c->add_option("MACHINE", o->machine, "The machine folder")->required();
     c->add_option("DRIVE", o->drive, "The diskette drive, e.g. A:")->required();
-    c->add_option("FOLDER", o->folder, "The diskette folder (stored as an absolute path)")->required();
+    c->add_option("DISKETTE", o->folder, "The diskette folder or image file (stored as an absolute path)")
+        ->required();
     return {c, [o] { return cmdInsert(o->machine, o->drive, o->folder); }};
+}
+
+Subcommand addShelfCommand(CLI::App& app) {
+    auto o = std::make_shared<ShelfOptions>();
+    CLI::App* c = app.add_subcommand(
+        "shelf",
+        "Put diskettes (folders or image files) on the machine's shelf, all at once; the shelf is "
+        "ordered by label (\"ZEL TLKT 10\" after \"ZEL TLKT 9\"), so that Ctrl+Shift+n in the window "
+        "inserts diskette n of a set. Without diskettes: lists the shelf");
+    c->add_option("MACHINE", o->machine, "The machine folder")->required();
+    c->add_option("DISKETTE", o->disks, "Diskette folders or image files");
+    return {c, [o] { return cmdShelf(o->machine, o->disks); }};
 }
 
 Subcommand addEjectCommand(CLI::App& app) {

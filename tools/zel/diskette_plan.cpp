@@ -83,7 +83,7 @@ bool planSet(const SetLayout& layout, const Room& room, Plan& plan, std::string&
             }
         }
         if (one.usage() > room.units || one.rootFull(room.rootEntries)) {
-            error = "the programs and root files alone do not fit on a " + room.name + " diskette";
+            error = std::string(ROOT_FILES_DO_NOT_FIT) + " on a " + room.name + " diskette";
             return false;
         }
     }

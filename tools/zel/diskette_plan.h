@@ -52,6 +52,9 @@ struct SetLayout {
     std::vector<std::string> first;  // upper-cased paths of files for diskette 1
 };
 
+// How planSet's message begins when diskette 1's root files alone do not fit.
+inline constexpr const char* ROOT_FILES_DO_NOT_FIT = "the programs and root files alone do not fit";
+
 // Marks a root file in PlannedDiskette::files.
 inline constexpr size_t ROOT_FILE = SIZE_MAX;
 

@@ -1,7 +1,8 @@
 // zel disks: builds the toolkit's diskette set from the media folder.
 //
-//   zel disks [--format FORMAT] [--level N] [--programs DIR] [--unpacked DIR]
-//             [--scale N] [--extra-files K] MEDIA OUTDIR
+//   zel disks [--format FORMAT] [--images] [--shelf MACHINE] [--level N]
+//             [--programs DIR] [--unpacked DIR] [--scale N] [--extra-files K]
+//             MEDIA OUTDIR
 //
 // MEDIA/diskette-set describes the set (set_description.h): the trees of
 // MEDIA that go onto the set, the files made at build time
@@ -13,8 +14,12 @@
 // What the set looks like:
 // - OUTDIR/DISK1, DISK2, ...: one folder per diskette, labelled
 //   "ZEL TLKT n". Diskette 1 holds, in its root, the programs (host
-//   programs with their run bit, named NAME.EXE), the read-me, the help
-//   library when the build has one, and DISK.NUM.
+//   programs with their run bit, named NAME.EXE, their debugging sections
+//   stripped), the read-me, the help library when the build has one, and
+//   DISK.NUM.
+// - With --images, OUTDIR/DISK1.img, DISK2.img, ... instead: each a FAT12
+//   diskette of the format's geometry holding what the folder would
+//   (image_set.h), the label in its boot sector and root directory.
 // - Every file below a tree is in the packed format (FERRIX.EXE unpacks
 //   it); root files stay as they are, since the installer copies them
 //   without the transfer utility.
@@ -23,11 +28,15 @@
 //   followed by a blank: a plan is made for every size whichever format is
 //   written, so that the set tells a drive of any size how many to ask for.
 // - FORMAT is a format name of the table; diskettes are filled up to its
-//   capacity. The host programs of diskette 1 count as PROGRAM_BYTES each.
+//   capacity: the table's layout for folders, an empty formatted image's
+//   for images. Every file counts with its real size, the programs as they
+//   are copied; a build whose programs do not fit on diskette 1 (a
+//   sanitizer build's carry the sanitizers' run-time checks) is refused.
 #include "commands.h"
 
 #include "control/geometry.h"
 #include "diskette_plan.h"
+#include "image_set.h"
 #include "names.h"
 #include "packed_format.h"
 #include "set_description.h"
@@ -65,17 +74,18 @@ constexpr const char* DISK_NUM = "DISK.NUM";
 // What DISK.NUM is counted as before its counts are known: one sector,
 // whatever they are ("NN NN ").
 constexpr uint64_t DISK_NUM_BYTES = 8;
-// The programs on diskette 1 are host programs standing in for the system's
-// own; their host size depends on the build (debugging sections, sanitizer
-// instrumentation: several megabytes) and says nothing about the set. Each
-// is counted as this many bytes of diskette 1's room.
-constexpr uint64_t PROGRAM_BYTES = 64 * 1024;
+// Where --images writes the folder form of the set before it is made into
+// images (removed at the end).
+constexpr const char* FOLDERS = ".zel-folders";
 
 struct DisksOptions {
     std::string format = geometry::DEFAULT_DISKETTE.format;
     int level = zel::packed::DEFAULT_LEVEL;
     std::string programs;
     std::string unpacked;
+    bool images = false;
+    bool largePrograms = false;
+    std::string shelf;
     SetVariant variant;
     std::string media;
     std::string out;
@@ -199,15 +209,16 @@ bool checkSources(const DisksOptions& o, const Sources& s, const SetDescription&
 }
 
 // Diskette 1's root: the programs and build files that are there, the
-// read-me, and DISK.NUM to come. Returns them as the plan counts them.
-bool writeRootFiles(const Sources& s, const SetDescription& d, const sfs::path& disk1,
+// read-me, and DISK.NUM to come. Returns them as the plan counts them: each
+// with its size, but a program as nothing with largePrograms.
+bool writeRootFiles(const Sources& s, const SetDescription& d, const sfs::path& disk1, bool largePrograms,
                     std::vector<SetLayout::File>& root, std::string& error) {
     std::error_code ec;
     for (const BuildFile& p : d.buildFiles) {
         if (!sfs::is_regular_file(p.source, ec)) continue;  // optional and not built
         if (!copyProgram(p, disk1 / p.name, error)) return false;
-        root.push_back(
-            {p.name, p.isProgram ? PROGRAM_BYTES : static_cast<uint64_t>(sfs::file_size(disk1 / p.name, ec))});
+        uint64_t bytes = static_cast<uint64_t>(sfs::file_size(disk1 / p.name, ec));
+        root.push_back({p.name, p.isProgram && largePrograms ? 0 : bytes});
     }
     for (const std::string& r : d.rootFiles) {
         sfs::copy_file(sfs::path(s.media) / r, disk1 / r, ec);
@@ -265,15 +276,49 @@ bool writeUnpacked(const std::string& unpacked, const Sources& s, const SetDescr
 // the format that is written.
 struct SetPlans {
     std::vector<const geometry::Diskette*> sizes = diskNumOrder();
+    std::vector<Room> rooms;  // of each size
     std::vector<Plan> plans;
     size_t written = 0;   // index of the format's plan
     std::string diskNum;  // what DISK.NUM holds: "9 7 "
 };
 
+// The room of every size: as the table lays a diskette out, or, for images,
+// as an empty formatted image holds it.
+bool roomsOf(SetPlans& p, bool images, const std::string& scratch, std::string& error) {
+    for (const geometry::Diskette* g : p.sizes) {
+        Room r = roomOf(*g);
+        if (images && !formattedRoom(*g, scratch, r, error)) return false;
+        p.rooms.push_back(r);
+    }
+    return true;
+}
+
+// A build whose programs alone fill diskette 1 cannot make a set; the
+// message says what they take.
+std::string rootMessage(const SetLayout& layout, const Room& room) {
+    uint64_t total = 0;
+    std::string list;
+    for (const SetLayout::File& f : layout.root) {
+        total += f.bytes;
+        list += (list.empty() ? "" : ", ") + f.path + " " + withCommas(f.bytes);
+    }
+    std::string m = "diskette 1's root files take " + withCommas(total) + " bytes (" + list + "), more than a " +
+                    room.name + " diskette holds (" + withCommas(room.units * room.unitBytes) + " bytes)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    m += "; this is a sanitizer build, whose programs carry the sanitizers' checks and do not fit on a "
+         "diskette: build the set with the programs of a build without sanitizers (--programs DIR), or, for "
+         "a folder set, give --large-programs";
+#endif
+    return m;
+}
+
 bool planEverySize(const SetLayout& layout, const geometry::Diskette& format, SetPlans& p, std::string& error) {
     p.plans.resize(p.sizes.size());
     for (size_t i = 0; i < p.sizes.size(); ++i) {
-        if (!planSet(layout, roomOf(*p.sizes[i]), p.plans[i], error)) return false;
+        if (!planSet(layout, p.rooms[i], p.plans[i], error)) {
+            if (error.rfind(ROOT_FILES_DO_NOT_FIT, 0) == 0) error = rootMessage(layout, p.rooms[i]);
+            return false;
+        }
         if (p.sizes[i] == &format) p.written = i;
         p.diskNum += std::to_string(p.plans[i].diskettes.size()) + " ";
     }
@@ -283,7 +328,7 @@ bool planEverySize(const SetLayout& layout, const geometry::Diskette& format, Se
 // What was made: the set, each diskette with its trees, DISK.NUM.
 void printSummary(const DisksOptions& o, const Sources& s, const SetDescription& d,
                   const std::vector<SetFile>& files, const SetPlans& p) {
-    const Room room = roomOf(*p.sizes[p.written]);
+    const Room room = p.rooms[p.written];
     const Plan& plan = p.plans[p.written];
     uint64_t original = 0, packed = 0;
     for (const SetFile& f : files) {
@@ -303,7 +348,8 @@ void printSummary(const DisksOptions& o, const Sources& s, const SetDescription&
         std::string list;
         for (const std::string& t : d.trees)
             if (trees.count(t)) list += (list.empty() ? "" : " ") + t;
-        std::printf("  DISK%-3zu \"%s%zu\"  %4zu files  %9s of %9s bytes  %s\n", n + 1, LABEL_PREFIX, n + 1,
+        std::string name = "DISK" + std::to_string(n + 1) + (o.images ? ".img" : "");
+        std::printf("  %-9s \"%s%zu\"  %4zu files  %9s of %9s bytes  %s\n", name.c_str(), LABEL_PREFIX, n + 1,
                     dk.files().size(), withCommas(dk.usage() * room.unitBytes).c_str(),
                     withCommas(room.units * room.unitBytes).c_str(),
                     n == 0 ? ("root " + list).c_str() : list.c_str());
@@ -327,6 +373,8 @@ int runDisks(const DisksOptions& o) {
     s.buildDir = absolutePath(binDir() + "/..");
     std::error_code ec;
     if (!sfs::is_directory(s.media, ec)) return complain(CMD, s.media + " is not a folder");
+    if (o.images && o.largePrograms)
+        return complain(CMD, "--large-programs is for a folder set: an image holds what a diskette holds");
     if (o.level < MIN_PACK_LEVEL || o.level > MAX_PACK_LEVEL)
         return complain(
             CMD, "--level must be " + std::to_string(MIN_PACK_LEVEL) + " to " + std::to_string(MAX_PACK_LEVEL));
@@ -337,20 +385,43 @@ int runDisks(const DisksOptions& o) {
         !gatherTrees(s.media, d, files, error) || !checkSources(o, s, d, error) ||
         !packAll(files, o.level, error) || !prepareOut(s.out, error))
         return complain(CMD, error);
-    sfs::path disk1 = sfs::path(s.out) / "DISK1";
+    // Images are made from the folder form, written aside first.
+    std::string folders = o.images ? (sfs::path(s.out) / FOLDERS).string() : s.out;
+    sfs::path disk1 = sfs::path(folders) / "DISK1";
     SetLayout layout;
-    if (!makeDir(disk1, error) || !writeRootFiles(s, d, disk1, layout.root, error)) return complain(CMD, error);
+    if (!makeDir(disk1, error) || !writeRootFiles(s, d, disk1, o.largePrograms, layout.root, error))
+        return complain(CMD, error);
 
     for (const SetFile& f : files) layout.files.push_back({f.path, f.packed.size()});
     layout.trees = d.trees;
     layout.first = d.first;
     SetPlans plans;
-    if (!planEverySize(layout, *format, plans, error) ||
+    if (!roomsOf(plans, o.images, folders, error) || !planEverySize(layout, *format, plans, error) ||
         !writeFile((disk1 / DISK_NUM).string(), plans.diskNum, error) ||
-        !writeDiskettes(s.out, plans.plans[plans.written], files, error))
+        !writeDiskettes(folders, plans.plans[plans.written], files, error))
         return complain(CMD, error);
+    std::vector<std::string> made;
+    for (size_t n = 1; n <= plans.plans[plans.written].diskettes.size(); ++n) {
+        std::string name = "DISK" + std::to_string(n);
+        if (!o.images) {
+            made.push_back((sfs::path(s.out) / name).string());
+            continue;
+        }
+        made.push_back((sfs::path(s.out) / (name + ".img")).string());
+        if (!writeImage(*format, (sfs::path(folders) / name).string(), LABEL_PREFIX + std::to_string(n),
+                        made.back(), error))
+            return complain(CMD, error);
+    }
+    if (o.images) {
+        sfs::remove_all(folders, ec);
+        if (ec) return complain(CMD, "cannot remove " + folders + ": " + ec.message());
+    }
     if (!o.unpacked.empty() && !writeUnpacked(o.unpacked, s, d, files, error)) return complain(CMD, error);
     printSummary(o, s, d, files, plans);
+    if (!o.shelf.empty()) {
+        if (!shelveDiskettes(o.shelf, made, error)) return complain(CMD, error);
+        std::printf("  on the shelf of %s\n", absolutePath(o.shelf).c_str());
+    }
     return 0;
 }
 
@@ -363,7 +434,9 @@ Subcommand addDisksCommand(CLI::App& app) {
     for (const geometry::Diskette* g : sizes) onEach.push_back("on " + std::string(g->capacity));
     CLI::App* c = app.add_subcommand(
         "disks", "Build the toolkit's diskette set from MEDIA (described by MEDIA/" +
-                     std::string(DESCRIPTION_FILE) + ") into OUTDIR/DISK1, DISK2, ...: diskettes labelled \"" +
+                     std::string(DESCRIPTION_FILE) +
+                     ") into OUTDIR/DISK1, DISK2, ... (folders, or with --images the "
+                     "image files DISK1.img, DISK2.img, ...): diskettes labelled \"" +
                      LABEL_PREFIX + "n\", every file of the toolkit packed, the programs, the read-me and " +
                      DISK_NUM + " (the number of diskettes " + geometry::listed(onEach, " and ") +
                      " diskettes) on diskette 1. OUTDIR must be new, empty or an older set, which is replaced.");
@@ -375,6 +448,14 @@ Subcommand addDisksCommand(CLI::App& app) {
                   })))
         ->check(CLI::IsMember(formats))
         ->capture_default_str();
+    c->add_flag("--images", o->images,
+                "Write OUTDIR/DISK1.img, DISK2.img, ...: FAT12 diskette images of the format (made with mtools' "
+                "mformat and mcopy; `mdir -i OUTDIR/DISK1.img` lists one) instead of folders");
+    c->add_flag("--large-programs", o->largePrograms,
+                "Count the programs of diskette 1 as taking no room, so that diskette 1 holds them beyond a "
+                "diskette's room: for the programs of a sanitizer build, which do not fit on a diskette (a "
+                "folder set only; without it such a set is refused)");
+    c->add_option("--shelf", o->shelf, "Also put every diskette of the set on this machine's shelf");
     c->add_option("--level", o->level,
                   "zstd level of the packed files, " + std::to_string(MIN_PACK_LEVEL) + " to " +
                       std::to_string(MAX_PACK_LEVEL))
@@ -404,6 +485,10 @@ int buildDisketteSet(const std::string& media, const std::string& out, const std
     o.out = out;
     o.format = format;
     o.unpacked = unpacked;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The demo of a sanitizer build: its programs cannot fit on a diskette.
+    o.largePrograms = true;
+#endif
     return runDisks(o);
 }
 

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     // In the order `zel --help` lists them.
     const std::vector<zeltool::Subcommand> subcommands = {
         zeltool::addNewCommand(app),     zeltool::addSetCommand(app),   zeltool::addLabelCommand(app),
-        zeltool::addInsertCommand(app),  zeltool::addEjectCommand(app), zeltool::addRunCommand(app),
+        zeltool::addInsertCommand(app),  zeltool::addEjectCommand(app), zeltool::addShelfCommand(app),
+        zeltool::addRunCommand(app),
         zeltool::addDesktopCommand(app), zeltool::addDemoCommand(app),  zeltool::addPackCommand(app),
         zeltool::addUnpackCommand(app),  zeltool::addDisksCommand(app), zeltool::addHelpcCommand(app),
     };

@@ -43,8 +43,30 @@ uint64_t capacityOf(const MachineConfig& m, int d) {
     if (d < 0 || d >= 26) return 0;
     const DriveConfig& dc = m.drives[d];
     if (dc.kind == DriveKind::Fixed) return dc.capacity;
-    if (dc.kind == DriveKind::Diskette) return geometry::ofSize(dc.disketteSize).dataBytes();
+    if (dc.kind == DriveKind::Diskette) {
+        if (auto image = imageIn(m, d)) return image->volume.dataBytes;
+        return geometry::ofSize(dc.disketteSize).dataBytes();
+    }
     return 0;
+}
+
+std::shared_ptr<const diskimage::Mounted> imageIn(const MachineConfig& m, int d) {
+    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette) return nullptr;
+    const std::string& disk = m.drives[d].diskette;
+    if (!diskimage::isImage(disk)) return nullptr;
+    std::string error;
+    return diskimage::mount(disk, diskimage::cacheFolderOf(m.folder), error);
+}
+
+APIRET writeProtected(const MachineConfig& m, int d) {
+    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette || !diskimage::isImage(m.drives[d].diskette))
+        return NO_ERROR;
+    if (hardErrors.load()) {
+        char event[32];
+        std::snprintf(event, sizeof event, "harderror %c: %d", 'A' + d, ERROR_WRITE_PROTECT);
+        transcript::line(event);
+    }
+    return ERROR_WRITE_PROTECT;
 }
 
 uint64_t usedBytes(const std::string& root) {
@@ -169,12 +191,12 @@ ULONG serialOf(const std::string& label, const std::string& root) {
 // Allocation units are capped so that units x sectors per unit x bytes per
 // sector never passes the range of a ULONG: callers multiply the three in
 // 32 bits, and a wrapped product would show a big drive as nearly full.
-void fillAlloc(FSALLOCATE& a, uint64_t total, uint64_t avail, ULONG unitBytes) {
+void fillAlloc(FSALLOCATE& a, uint64_t total, uint64_t avail, ULONG unitBytes, ULONG sectorBytes = 512) {
     uint64_t maxUnits = 0xFFFFFFFFull / unitBytes;
     uint64_t units = total / unitBytes, free = avail / unitBytes;
     a.idFileSystem = 0;
-    a.cbSector = 512;
-    a.cSectorUnit = unitBytes / 512;
+    a.cbSector = sectorBytes;
+    a.cSectorUnit = unitBytes / sectorBytes;
     a.cUnit = static_cast<ULONG>(units > maxUnits ? maxUnits : units);
     a.cUnitAvail = static_cast<ULONG>(free > maxUnits ? maxUnits : free);
 }
@@ -182,7 +204,26 @@ void fillAlloc(FSALLOCATE& a, uint64_t total, uint64_t avail, ULONG unitBytes) {
 void fillParams(const MachineConfig& m, int d, BIOSPARAMETERBLOCK& b) {
     std::memset(&b, 0, sizeof b);
     const DriveConfig& dc = m.drives[d];
-    if (dc.kind == DriveKind::Diskette) {
+    if (auto image = imageIn(m, d)) {
+        // An image answers with its boot sector's parameter block.
+        const diskimage::BootParameters& p = image->volume.bpb;
+        const geometry::Diskette& g = geometry::ofSize(dc.disketteSize);
+        b.usBytesPerSector = p.bytesPerSector;
+        b.bSectorsPerCluster = p.sectorsPerCluster;
+        b.usReservedSectors = p.reservedSectors;
+        b.cFATs = p.fats;
+        b.cRootEntries = p.rootEntries;
+        if (p.sectors <= 0xFFFF)
+            b.cSectors = static_cast<USHORT>(p.sectors);
+        else
+            b.cLargeSectors = p.sectors;
+        b.bMedia = p.media;
+        b.usSectorsPerFAT = p.sectorsPerFat;
+        b.usSectorsPerTrack = p.sectorsPerTrack;
+        b.cHeads = p.heads;
+        b.cCylinders = static_cast<USHORT>(p.sectors / (uint32_t{p.sectorsPerTrack} * p.heads));
+        b.bDeviceType = g.deviceType;
+    } else if (dc.kind == DriveKind::Diskette) {
         // A diskette drive answers with its size's row of the table, whether
         // or not a diskette is in it.
         const geometry::Diskette& g = geometry::ofSize(dc.disketteSize);
@@ -256,7 +297,8 @@ extern "C" APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
         FSINFO info;
         std::memset(&info, 0, sizeof info);
         std::string label = drives::readLabel(root);
-        info.ulVSN = drives::serialOf(label, root);
+        auto image = drives::imageIn(m, d);
+        info.ulVSN = image && image->volume.serial ? image->volume.serial : drives::serialOf(label, root);
         info.vol.cch = static_cast<BYTE>(label.size());
         std::memcpy(info.vol.szVolLabel, label.data(), label.size());
         std::memcpy(pBuf, &info, sizeof info);
@@ -267,7 +309,11 @@ extern "C" APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     FSALLOCATE a;
     std::memset(&a, 0, sizeof a);
     uint64_t cap = drives::capacityOf(m, d);
-    if (cap) {
+    if (auto image = drives::imageIn(m, d)) {
+        // What the image's FAT says, in its own allocation units.
+        const diskimage::Volume& v = image->volume;
+        drives::fillAlloc(a, v.dataBytes, v.freeBytes, static_cast<ULONG>(v.clusterBytes), v.bpb.bytesPerSector);
+    } else if (cap) {
         uint64_t used = drives::usedBytes(root);
         {
             std::lock_guard<std::mutex> g(drives::usageLock);

@@ -12,9 +12,11 @@
 
 #include <zel/types.h>
 
+#include "control/diskette_image.h"
 #include "control/machine.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zel::drives {
@@ -70,6 +72,18 @@ private:
     std::string hostPath_;
     uint64_t held_ = 0;  // taken and not yet kept: given back at the end
 };
+
+// A diskette from an image file (control/diskette_image.h) is write
+// protected: every change on it (a file opened for writing, created,
+// replaced, deleted, moved or copied onto it, a folder made or removed)
+// fails with ERROR_WRITE_PROTECT before anything is done, and while hard
+// errors are enabled the transcript receives "harderror X: 19". Returns 0
+// for any other drive.
+APIRET writeProtected(const MachineConfig& m, int d);
+
+// The image in diskette drive d, or null (a folder, an empty drive, a
+// damaged image).
+std::shared_ptr<const diskimage::Mounted> imageIn(const MachineConfig& m, int d);
 
 // Reports ERROR_NOT_READY on drive d: while hard errors are enabled the
 // transcript receives "harderror X: 21". Returns ERROR_NOT_READY.

@@ -483,6 +483,10 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
     if (r.error) return r.error;
     if (r.exists && r.isDir) return ERROR_ACCESS_DENIED;
     bool writing = access != OPEN_ACCESS_READONLY;
+    bool changes =
+        writing || (r.exists ? ifExists == OPEN_ACTION_REPLACE_IF_EXISTS : ifNew == OPEN_ACTION_CREATE_IF_NEW);
+    if (changes)
+        if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     fs::Fd fd;
     ULONG action = 0;
     // Room for what the file grows by. A replaced file keeps it as soon as
@@ -725,6 +729,7 @@ extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option)
     if (!rs.exists) return ERROR_FILE_NOT_FOUND;
     paths::Resolved rt = paths::resolve(m, pszTarget);
     if (rt.error) return rt.error;
+    if (APIRET rc = drives::writeProtected(m, rt.drive)) return rc;
     return rs.isDir ? copyTree(m, rs, rt, option) : copyFile(m, rs, rt, option);
 }
 
@@ -736,6 +741,7 @@ extern "C" APIRET APIENTRY DosDelete(PCSZ pszFile) {
     if (r.error) return r.error;
     if (!r.exists) return ERROR_FILE_NOT_FOUND;
     if (r.isDir) return ERROR_ACCESS_DENIED;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     // A link goes whatever it leads to: its target's mode bits do not count,
     // and it frees no room.
     if (!r.isLink && readOnlyMode(r.status)) return ERROR_ACCESS_DENIED;
@@ -751,8 +757,10 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     (void)peaop2;
     threads::checkpoint();
     if (!pszDirName) return ERROR_INVALID_PARAMETER;
-    paths::Resolved r = paths::resolve(pszDirName);
+    MachineConfig m = currentMachine();
+    paths::Resolved r = paths::resolve(m, pszDirName);
     if (r.error) return r.error;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     if (r.exists || r.reserved) return ERROR_ACCESS_DENIED;
     paths::FolderChange change(r.hostPath, r);
     if (::mkdir(r.hostPath.c_str(), 0777) != 0) return fs::fromErrno(errno);
@@ -763,9 +771,11 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
 extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
     threads::checkpoint();
     if (!pszDir) return ERROR_INVALID_PARAMETER;
-    paths::Resolved r = paths::resolve(pszDir);
+    MachineConfig m = currentMachine();
+    paths::Resolved r = paths::resolve(m, pszDir);
     if (r.error) return r.error;
     if (!r.exists) return ERROR_PATH_NOT_FOUND;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     if (!r.isDir || r.hostPath == r.root || r.isLink) return ERROR_ACCESS_DENIED;
     paths::FolderChange change(r.hostPath, r);
     if (::rmdir(r.hostPath.c_str()) != 0) {
@@ -786,6 +796,7 @@ extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     paths::Resolved rn = paths::resolve(m, pszNew);
     if (rn.error) return rn.error;
     if (rn.drive != ro.drive) return ERROR_NOT_SAME_DEVICE;
+    if (APIRET rc = drives::writeProtected(m, ro.drive)) return rc;
     if (ro.hostPath == ro.root || rn.hostPath == rn.root) return ERROR_ACCESS_DENIED;
     std::string newHost = rn.hostPath;
     if (rn.exists && rn.hostPath == ro.hostPath) {

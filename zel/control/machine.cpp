@@ -1,6 +1,7 @@
 // The machine file: reading, writing, and the machine attached to this process.
 #include "control/machine.h"
 
+#include "control/diskette_image.h"
 #include "control/drives.h"
 #include "control/geometry.h"
 
@@ -568,7 +569,14 @@ std::string driveRoot(const MachineConfig& m, int d) {
     const DriveConfig& dc = m.drives[d];
     switch (dc.kind) {
         case DriveKind::Fixed: return dc.folder;
-        case DriveKind::Diskette: return dc.diskette;
+        case DriveKind::Diskette: {
+            // An image diskette's root is the folder it is unpacked in; a
+            // damaged image leaves the drive not ready.
+            if (!diskimage::isImage(dc.diskette)) return dc.diskette;
+            std::string error;
+            auto mounted = diskimage::mount(dc.diskette, diskimage::cacheFolderOf(m.folder), error);
+            return mounted ? mounted->root : "";
+        }
         default: return "";
     }
 }

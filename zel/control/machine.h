@@ -30,10 +30,12 @@
 //   kind = diskette
 //   size = 35               35 (3.5-inch 1.44 MB, 18 sectors per track) or
 //                           525 (5.25-inch 1.2 MB, 15 sectors per track)
-//   diskette = /x/DISK1     the folder of the diskette in the drive; empty or
-//                           absent: the drive is empty (not ready)
+//   diskette = /x/DISK1     the folder of the diskette in the drive, or its
+//                           image file (/x/DISK1.img); empty or absent: the
+//                           drive is empty (not ready)
 //
-//   [shelf]                 diskettes the machine knows of (for the changer)
+//   [shelf]                 diskettes the machine knows of (for the changer),
+//                           folders or image files
 //   disk = /x/DISK1
 //   disk = /x/DISK2
 //
@@ -107,7 +109,9 @@ bool machineAttached();
 MachineConfig currentMachine();
 
 // Host folder that is the root of drive index d (0 = A) now, or "" when the
-// drive is absent or an empty diskette drive.
+// drive is absent or an empty diskette drive. A diskette may be an image
+// file (control/diskette_image.h): its root is then the folder it is
+// unpacked in, or "" when the image is damaged.
 std::string driveRoot(const MachineConfig& m, int d);
 
 }  // namespace zel

@@ -1,29 +1,14 @@
 #include "changer.h"
 
 #include "control/machine.h"
+#include "control/shelf.h"
 #include "graphics/colors.h"
 #include "graphics/font.h"
 #include "graphics/text.h"
 
-#include <fstream>
-
 namespace zel::display {
 
 bool Changer::operator==(const Changer& o) const { return drives == o.drives && shelf == o.shelf; }
-
-namespace {
-
-// The volume label of a diskette folder; empty for an empty drive.
-std::string volumeLabel(const std::string& folder) {
-    if (folder.empty()) return "";
-    std::ifstream in(folder + "/" + LABEL_FILE);
-    std::string l;
-    std::getline(in, l);
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    return l;
-}
-
-}  // namespace
 
 Changer readChanger() {
     Changer ch;
@@ -34,10 +19,10 @@ Changer readChanger() {
         DriveSlot s;
         s.letter = static_cast<char>('A' + d);
         s.folder = m.drives[d].diskette;
-        s.label = volumeLabel(s.folder);
+        s.label = shelf::labelOf(m, s.folder);
         ch.drives.push_back(s);
     }
-    for (const std::string& f : m.shelf) ch.shelf.push_back({f, volumeLabel(f)});
+    for (const shelf::Disk& disk : shelf::ordered(m)) ch.shelf.push_back({disk.path, disk.label});
     return ch;
 }
 
@@ -71,6 +56,15 @@ void button(gfx::Canvas& c, const gfx::Rect& r, const std::string& t, bool on) {
     c.setClip(keep);
 }
 
+// The last name of a diskette's path: "DISK3" or "DISK3.img".
+std::string diskName(const std::string& path) {
+    size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return path;
+    size_t start = path.rfind('/', end);
+    return path.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
 }  // namespace
 
 std::vector<StripHit> drawStrip(gfx::Canvas& c, const gfx::Rect& area, const Changer& ch, size_t selected) {
@@ -91,9 +85,17 @@ std::vector<StripHit> drawStrip(gfx::Canvas& c, const gfx::Rect& area, const Cha
         const DriveSlot& d = ch.drives[i];
         bool chosen = i == selected;
         gfx::Rect panel{x0 - 2, y - 2, x1 + 2, y + 3 * lh + 18};
-        if (chosen) c.outline(panel, C(SYSCLR_ACTIVETITLE));
+        if (chosen) {
+            // The drive the shelf inserts into: framed twice in the title colour.
+            c.outline(panel, C(SYSCLR_ACTIVETITLE));
+            c.outline(panel.inset(1), C(SYSCLR_ACTIVETITLE));
+        }
         hits.push_back({panel, StripHit::SelectDrive, i, 0});
-        gfx::drawText(c, x0 + 2, y, std::string(1, d.letter) + ":", C(SYSCLR_WINDOWTEXT));
+        // Its letter, shown like a selected title when chosen.
+        gfx::Rect letter{x0, y - 1, x0 + 18, y + lh + 3};
+        if (chosen) c.fill(letter, C(SYSCLR_ACTIVETITLE));
+        gfx::drawText(c, x0 + 2, y, std::string(1, d.letter) + ":",
+                      C(chosen ? SYSCLR_ACTIVETITLETEXT : SYSCLR_WINDOWTEXT));
         gfx::Rect field{x0 + 22, y - 1, x1, y + lh + 3};
         c.fill(field, C(SYSCLR_ENTRYFIELD));
         c.bevel(field, C(SYSCLR_BUTTONDARK), C(SYSCLR_BUTTONLIGHT), 1);
@@ -106,16 +108,29 @@ std::vector<StripHit> drawStrip(gfx::Canvas& c, const gfx::Rect& area, const Cha
         c.setClip(keep);
         y += lh + 8;
         gfx::Rect ej{x1 - 60, y, x1, y + lh + 6};
+        // Which diskette it holds: the folder's or the image file's name.
+        if (!d.folder.empty()) {
+            c.setClip(gfx::intersect(keep, gfx::Rect{x0 + 2, y, ej.x0 - 4, y + lh + 6}));
+            gfx::drawText(c, x0 + 2, y + 3, diskName(d.folder), C(SYSCLR_WINDOWTEXT));
+            c.setClip(keep);
+        }
+        if (chosen) {
+            c.setClip(gfx::intersect(keep, gfx::Rect{x0 + 2, y + lh + 8, x1, y + 2 * lh + 10}));
+            gfx::drawText(c, x0 + 2, y + lh + 8, "The shelf inserts here", C(SYSCLR_ACTIVETITLE));
+            c.setClip(keep);
+        }
         button(c, ej, "Eject", false);
         hits.push_back({ej, StripHit::Eject, i, 0});
         y += 2 * lh + 14;
     }
-    gfx::drawText(c, x0, y, "Shelf (click to insert)", C(SYSCLR_WINDOWTEXT));
+    std::string into = selected < ch.drives.size() ? std::string(1, ch.drives[selected].letter) + ":" : "";
+    gfx::drawText(c, x0, y, into.empty() ? "Shelf" : "Shelf (click: into " + into + ")", C(SYSCLR_WINDOWTEXT));
     y += lh + 6;
     for (size_t k = 0; k < ch.shelf.size() && y + lh + 6 < area.y1 - 4 * lh; ++k) {
         const ShelfDisk& s = ch.shelf[k];
         bool inChosen = selected < ch.drives.size() && ch.drives[selected].folder == s.folder;
-        std::string t = (k < 9 ? std::to_string(k + 1) + "  " : "   ") + (s.label.empty() ? s.folder : s.label);
+        std::string t =
+            (k < 9 ? std::to_string(k + 1) + "  " : "   ") + (s.label.empty() ? diskName(s.folder) : s.label);
         gfx::Rect b{x0, y, x1, y + lh + 6};
         button(c, b, t, inChosen);
         if (selected < ch.drives.size()) hits.push_back({b, StripHit::Insert, selected, k});

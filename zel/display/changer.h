@@ -1,10 +1,15 @@
 // The diskette changer: the machine's diskette drives with the label of the
-// diskette in each, the diskettes the machine knows of (its shelf), and
-// inserting and ejecting them, drawn as a strip beside the screen.
+// diskette in each, the diskettes the machine knows of (its shelf, folders
+// and image files, in the order of control/shelf.h: by label, numbers as
+// numbers), and inserting and ejecting them, drawn as a strip beside the
+// screen. Each drive shows the label and the name of the diskette it holds;
+// the chosen drive, which the shelf inserts into, is framed twice with its
+// letter in the title colour, and the shelf's heading names it.
 //
 // Keys (they never reach the program): Ctrl+Shift+1 ... Ctrl+Shift+9 insert
-// the shelf's first ... ninth diskette into the chosen drive, Ctrl+Shift+0
-// ejects it, Ctrl+Shift+D chooses the next diskette drive.
+// the shelf's first ... ninth diskette into the chosen drive (diskette n of
+// a set numbered from 1), Ctrl+Shift+0 ejects it, Ctrl+Shift+D chooses the
+// next diskette drive.
 #ifndef ZEL_DISPLAY_CHANGER_H
 #define ZEL_DISPLAY_CHANGER_H
 
@@ -22,7 +27,7 @@ struct DriveSlot {
 };
 
 struct ShelfDisk {
-    std::string folder;
+    std::string folder;  // a folder or an image file
     std::string label;
 };
 
@@ -36,7 +41,7 @@ inline bool operator==(const DriveSlot& a, const DriveSlot& b) {
 }
 inline bool operator==(const ShelfDisk& a, const ShelfDisk& b) { return a.folder == b.folder && a.label == b.label; }
 
-// The machine's diskette drives and shelf now.
+// The machine's diskette drives and shelf (in the shelf's order) now.
 Changer readChanger();
 
 // Puts the diskette in folder into drive letter (folder "" ejects); false

@@ -282,8 +282,13 @@ const CatalogueEntry catalogue[] = {
 TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
     MakeMachine();
     fs::path tree = tmp.path / "tree";
-    Outcome built = zel({"disks", "--level", "1", "--unpacked", tree.string(), "--programs",
-                         fs::path(CASTOR32_BIN).parent_path().string(), MEDIA_DIR, set.string()});
+    std::vector<std::string> disks = {"disks", "--level", "1", "--unpacked", tree.string(), "--programs"};
+    disks.insert(disks.end(), {fs::path(CASTOR32_BIN).parent_path().string(), MEDIA_DIR, set.string()});
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer build's programs are larger than a diskette holds.
+    disks.insert(disks.begin() + 1, "--large-programs");
+#endif
+    Outcome built = zel(disks);
     ASSERT_EQ(built.code, 0) << built.err;
     int count = 0;
     while (fs::exists(set / ("DISK" + std::to_string(count + 1)))) ++count;

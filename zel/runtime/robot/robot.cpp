@@ -558,8 +558,8 @@ private:
         if (insert) {
             if (folder.empty() || folder[0] != '/') folder = m.folder + "/" + folder;
             struct stat st;
-            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                throw Failure{"no diskette folder " + folder};
+            if (::stat(folder.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+                throw Failure{"no diskette folder or image " + folder};
         }
         m.drives[d].diskette = folder;
         std::string err;
