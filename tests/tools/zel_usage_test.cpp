@@ -163,7 +163,7 @@ TEST_F(ZelUsage, AWrongCommandLineIsNamedOnOneLineWithCode2) {
         {{"demo", (tmp.path / "d").string(), "--version", "11"},
          "zel demo: --version takes 10 or 20, not '11'",
          "zel demo"},
-        {{"insert", m, "A:"}, "zel insert: missing argument FOLDER", "zel insert"},
+        {{"insert", m, "A:"}, "zel insert: missing argument DISKETTE", "zel insert"},
         {{"run", m}, "zel run: missing argument PROGRAM", "zel run"},
         {{"run", m, "--transcript-times", "--", "C:\\CASTOR32.EXE"},
          "zel run: --transcript-times requires --transcript",

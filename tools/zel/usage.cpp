@@ -22,14 +22,15 @@ constexpr Brief BRIEFS[] = {
     {"new", "create a machine folder"},
     {"set", "change a machine's settings (system version, decimal sign, screen)"},
     {"label", "give a diskette folder its volume label"},
-    {"insert", "put a diskette (a folder) into a diskette drive of the machine"},
+    {"insert", "put a diskette (a folder or an image file) into a diskette drive of the machine"},
     {"eject", "take the diskette out of a diskette drive"},
+    {"shelf", "put a set of diskettes on the machine's shelf, ordered by label; list the shelf"},
     {"run", "run a ZEL program on the machine, in a window or headless under a script"},
     {"desktop", "print the machine's desktop folders and objects as a tree"},
     {"demo", "create the demo machine and diskette set, then run the installer on it"},
     {"pack", "pack a host file into the diskettes' packed format"},
     {"unpack", "unpack a packed file"},
-    {"disks", "build the toolkit's diskette set from the media"},
+    {"disks", "build the toolkit's diskette set from the media, as folders or image files"},
     {"helpc", "compile a help library source (.HLS) into a help library (.HLP)"},
 };
 
