@@ -687,7 +687,7 @@ TEST_F(SmallSet, ProgramsThatFillDisketteOneAreRefusedUnlessCountedAsNothing) {
     EXPECT_TRUE(contains(r.err, "diskette 1's root files take")) << r.err;
     EXPECT_TRUE(contains(r.err, "CASTOR32.EXE 1,500,000")) << r.err;
     Outcome images = build(tmp.path / "images", {"--images", "--large-programs"});
-    EXPECT_EQ(images.code, 1);
+    EXPECT_EQ(images.code, 2);  // a wrong command line
     EXPECT_TRUE(contains(images.err, "--large-programs is for a folder set")) << images.err;
     Outcome large = build(tmp.path / "large", {"--large-programs"});
     ASSERT_EQ(large.code, 0) << large.err;

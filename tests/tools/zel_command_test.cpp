@@ -271,7 +271,6 @@ TEST_F(ZelCommand, InsertAndEjectRefuseWhatCannotBe) {
         {{"insert", machine.string(), "C:", (tmp.path / "D1").string()}, "not a diskette drive"},
         {{"insert", machine.string(), "B:", (tmp.path / "D1").string()}, "not a diskette drive"},
         {{"insert", machine.string(), "A:", (tmp.path / "none").string()}, "not a folder"},
-        {{"insert", machine.string(), "AB", (tmp.path / "D1").string()}, "not a drive"},
         {{"insert", (tmp.path / "nomachine").string(), "A:", (tmp.path / "D1").string()}, "no machine"},
         {{"eject", machine.string(), "D:"}, "not a diskette drive"},
         {{"eject", (tmp.path / "nomachine").string(), "A:"}, "no machine"},

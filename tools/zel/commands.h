@@ -119,6 +119,10 @@ int buildDisketteSet(const std::string& media, const std::string& out, const std
 
 // Prints "zel CMD: message" on stderr and returns 1.
 int complain(const char* cmd, const std::string& message);
+// A command line that names something impossible (a value out of range,
+// options that exclude each other, nothing to do): "zel CMD: message" and
+// where the usage is, on stderr; returns 2, as for CLI11's own errors.
+int usageComplaint(const char* cmd, const std::string& message);
 // An absolute, lexically clean host path (relative ones against the
 // current directory).
 std::string absolutePath(const std::string& path);

@@ -492,7 +492,7 @@ int runHeadless(const DemoMachine& demo) {
 int cmdDemo(const std::string& folderIn, int version) {
     std::string folder = absolutePath(folderIn.empty() ? ZEL_DEMO_MACHINE : folderIn);
     DemoMachine demo;
-    if (version != 10 && version != 20) return complain(cmd, "--version must be 20 or 10");
+    if (version != 10 && version != 20) return usageComplaint(cmd, "--version must be 20 or 10");
     demo.version = version;
     if (version == 10) {
         demo.installer = "A:\\INSTALL.EXE";

@@ -74,19 +74,15 @@ int cmdLabel(const std::string& folder, const std::string& label) {
     return 0;
 }
 
-// The diskette drive a command names; false after a complaint.
-bool disketteDrive(const char* cmd, const zel::MachineConfig& m, const std::string& drive, int& d) {
+// The diskette drive a command names: 0, or the exit code after a
+// complaint (2 for a name that is no drive at all).
+int disketteDrive(const char* cmd, const zel::MachineConfig& m, const std::string& drive, int& d) {
     auto idx = driveIndex(drive);
-    if (!idx) {
-        complain(cmd, "\"" + drive + "\" is not a drive (A: to Z:)");
-        return false;
-    }
+    if (!idx) return usageComplaint(cmd, "\"" + drive + "\" is not a drive (A: to Z:)");
     d = *idx;
-    if (m.drives[d].kind != zel::DriveKind::Diskette) {
-        complain(cmd, "drive " + letterOf(d) + ": is not a diskette drive of " + m.folder);
-        return false;
-    }
-    return true;
+    if (m.drives[d].kind != zel::DriveKind::Diskette)
+        return complain(cmd, "drive " + letterOf(d) + ": is not a diskette drive of " + m.folder);
+    return 0;
 }
 
 // How a diskette is named in messages: its path, with its label.
@@ -99,7 +95,7 @@ int cmdInsert(const std::string& machine, const std::string& drive, const std::s
     auto m = loadMachineFor("insert", machine);
     if (!m) return 1;
     int d = 0;
-    if (!disketteDrive("insert", *m, drive, d)) return 1;
+    if (int rc = disketteDrive("insert", *m, drive, d)) return rc;
     std::string error;
     if (!insertDiskette(machine, d, folder, error)) return complain("insert", error);
     std::printf("drive %s: holds %s\n", letterOf(d).c_str(), described(*m, absolutePath(folder)).c_str());
@@ -128,7 +124,7 @@ int cmdEject(const std::string& machine, const std::string& drive) {
     auto m = loadMachineFor("eject", machine);
     if (!m) return 1;
     int d = 0;
-    if (!disketteDrive("eject", *m, drive, d)) return 1;
+    if (int rc = disketteDrive("eject", *m, drive, d)) return rc;
     m->drives[d].diskette.clear();
     std::string error;
     if (!zel::saveMachine(*m, error)) return complain("eject", error);

@@ -372,12 +372,12 @@ int runDisks(const DisksOptions& o) {
     s.programs = absolutePath(o.programs.empty() ? binDir() : o.programs);
     s.buildDir = absolutePath(binDir() + "/..");
     std::error_code ec;
-    if (!sfs::is_directory(s.media, ec)) return complain(CMD, s.media + " is not a folder");
     if (o.images && o.largePrograms)
-        return complain(CMD, "--large-programs is for a folder set: an image holds what a diskette holds");
+        return usageComplaint(CMD, "--large-programs is for a folder set: an image holds what a diskette holds");
     if (o.level < MIN_PACK_LEVEL || o.level > MAX_PACK_LEVEL)
-        return complain(
+        return usageComplaint(
             CMD, "--level must be " + std::to_string(MIN_PACK_LEVEL) + " to " + std::to_string(MAX_PACK_LEVEL));
+    if (!sfs::is_directory(s.media, ec)) return complain(CMD, s.media + " is not a folder");
 
     SetDescription d;
     std::vector<SetFile> files;

@@ -22,6 +22,11 @@ int complain(const char* cmd, const std::string& message) {
     return 1;
 }
 
+int usageComplaint(const char* cmd, const std::string& message) {
+    std::fprintf(stderr, "zel %s: %s\nTry 'zel %s --help' for its usage.\n", cmd, message.c_str(), cmd);
+    return 2;
+}
+
 std::string absolutePath(const std::string& path) {
     std::error_code ec;
     sfs::path p = sfs::absolute(path, ec);

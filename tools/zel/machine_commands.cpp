@@ -281,6 +281,13 @@ void undoCreation(const sfs::path& folder, bool existed) {
 
 int cmdNew(const NewOptions& o) {
     std::string error, summary;
+    // The options first: a wrong one is a wrong command line.
+    {
+        zel::MachineConfig scratch;
+        FreeBytes freeBytes{};
+        if (!takeSettings(o, scratch, error) || !takeDrives(o, scratch, freeBytes, error))
+            return usageComplaint("new", error);
+    }
     if (!createMachine(o, error, summary)) return complain("new", error);
     std::fputs(summary.c_str(), stdout);
     return 0;
@@ -321,7 +328,7 @@ bool createMachine(const NewOptions& o, std::string& error, std::string& summary
 int cmdSet(const SetOptions& o) {
     const char* cmd = "set";
     if (!o.hasVersion && !o.hasDecimal && !o.hasScreen)
-        return complain(cmd, "nothing to change: give --version 10|20 (or --decimal C, --screen WxH)");
+        return usageComplaint(cmd, "nothing to change: give --version 10|20 (or --decimal C, --screen WxH)");
     std::string error;
     zel::MachineConfig changed;
     {
@@ -331,12 +338,12 @@ int cmdSet(const SetOptions& o) {
     }
     const zel::MachineConfig before = changed;
     if (o.hasVersion) {
-        if (!checkVersion(o.version, error)) return complain(cmd, error);
+        if (!checkVersion(o.version, error)) return usageComplaint(cmd, error);
         changed.version = o.version;
     }
-    if (o.hasDecimal && !parseDecimal(o.decimal, changed.decimal, error)) return complain(cmd, error);
+    if (o.hasDecimal && !parseDecimal(o.decimal, changed.decimal, error)) return usageComplaint(cmd, error);
     if (o.hasScreen && !parseScreen(o.screen, changed.screenWidth, changed.screenHeight, error))
-        return complain(cmd, error);
+        return usageComplaint(cmd, error);
     if (!zel::saveMachine(changed, error)) return complain(cmd, error);
 
     std::printf("machine %s:", changed.folder.c_str());
