@@ -98,6 +98,10 @@ void showUsingHelp(Instance& in) {
                    "  General help shows help for the program's main window.\n"
                    "  Keys help lists the keys the program uses.\n"
                    "  Help index lists every help topic of the program.\n"
+                   "In the index, select a topic with the mouse, or with the arrow keys and Enter.\n"
+                   "\n"
+                   "A long topic scrolls with the arrow keys, Page Up, Page Down, Home and End, or "
+                   "a click above or below the bar at the right.\n"
                    "\n"
                    "Press Esc or close this window to return to the program.");
     zel::transcript::line("help using");
