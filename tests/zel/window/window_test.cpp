@@ -272,6 +272,23 @@ TEST_F(Frame, MenusFollowThePointer) {
     }
 }
 
+TEST_F(Frame, AClickOutsideAnOpenMenuClosesIt) {
+    MENUITEM file{};
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&file));
+    WinPostMsg(menu, WM_BUTTON1DOWN, MPFROM2SHORT(4, 4), nullptr);
+    WinPostMsg(menu, WM_BUTTON1UP, MPFROM2SHORT(4, 4), nullptr);
+    pump();
+    ASSERT_TRUE(WinIsWindowVisible(file.hwndSubMenu));
+    // on the client, as the display posts it (this used to hang the program)
+    SWP p{};
+    WinQueryWindowPos(frame, &p);
+    zel::win::observe::postMouse(WM_BUTTON1DOWN, p.x + 50, p.y + 50);
+    zel::win::observe::postMouse(WM_BUTTON1UP, p.x + 50, p.y + 50);
+    pump();
+    EXPECT_FALSE(WinIsWindowVisible(file.hwndSubMenu));
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Frame, CheckBoxClickThenDoubleClick) {
     HWND box = child(0, BS_AUTOCHECKBOX);
     std::vector<USHORT> states;
