@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zel::display {
 
@@ -161,7 +162,33 @@ int borderWidth(const WindowView& f) {
     return 0;
 }
 
+// A minimized frame: the program's icon on the desktop with the title
+// under it, highlighted while the frame is active.
+void drawIcon(Ctx& x, const WindowView& v) {
+    Canvas& c = x.c;
+    Rect r = x.rectOf(v);
+    c.fill(r, C(SYSCLR_BACKGROUND));
+    int s = 32;
+    int ix = r.x0 + (r.width() - s) / 2;
+    programIcon(c, {ix, r.y0 + 2, ix + s, r.y0 + 2 + s}, v.hmod, v.iconId);
+    std::string t = v.text;
+    int w = gfx::textWidth(t);
+    while (!t.empty() && w > r.width() - 4) {
+        t.pop_back();
+        w = gfx::textWidth(t + "...");
+        if (w <= r.width() - 4) t += "...";
+    }
+    w = gfx::textWidth(t);
+    Rect label{r.x0 + (r.width() - w) / 2 - 2, r.y0 + s + 4, r.x0 + (r.width() + w) / 2 + 2, r.y1};
+    c.fill(label, C(v.active ? SYSCLR_ACTIVETITLE : SYSCLR_BACKGROUND));
+    gfx::drawText(c, label.x0 + 2, label.y0, t, C(v.active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_WINDOW));
+}
+
 void drawFrame(Ctx& x, const WindowView& v) {
+    if (v.style & WS_MINIMIZED) {
+        drawIcon(x, v);
+        return;
+    }
     Canvas& c = x.c;
     Rect r = x.rectOf(v);
     c.fill(r, C(SYSCLR_DIALOGBACKGROUND));
@@ -513,16 +540,20 @@ gfx::Rect canvasRect(const RECTL& rc, int screenHeight) {
 std::vector<gfx::Rect> visibleRects(const Views& views, int width, int height) {
     std::vector<Rect> out(views.size());
     std::unordered_map<HWND, Rect> byHwnd;
+    std::unordered_set<HWND> inIcon;  // minimized frames and everything in them
     for (size_t i = 0; i < views.size(); ++i) {
         const WindowView& v = views[i];
         if (v.cls == Class::Desktop) {
             out[i] = {0, 0, width, height};
-        } else if (v.visible) {
+        } else if (v.visible && !inIcon.count(v.parent)) {
             Rect r = gfx::intersect(canvasRect(v.rc, height), {0, 0, width, height});
             auto p = byHwnd.find(v.parent);
             if (p != byHwnd.end() && v.parent != HWND_DESKTOP) r = gfx::intersect(r, p->second);
             out[i] = r;
         }
+        // A minimized frame shows its icon and none of its windows (the
+        // parents come before their children).
+        if ((v.cls == Class::Frame && (v.style & WS_MINIMIZED)) || inIcon.count(v.parent)) inIcon.insert(v.hwnd);
         byHwnd[v.hwnd] = out[i];
     }
     return out;

@@ -180,6 +180,8 @@ void openSub(Window* m, LONG index, bool selectFirst) {
     LONG y = sy + r.yBottom - sub->cy;
     if (x + sub->cx > screenWidth()) x = screenWidth() - sub->cx;
     if (x < 0) x = 0;
+    // no room below (the system menu of an icon at the bottom): above it
+    if (y < 0) y = std::min(sy + r.yTop, screenHeight() - sub->cy);
     if (y < 0) y = 0;
     sub->x = x;
     sub->y = y;

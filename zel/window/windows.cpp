@@ -157,7 +157,9 @@ bool isDescendant(const Window* w, HWND ancestor) {
 namespace {
 
 HWND hitIn(Window* w, LONG x, LONG y) {
-    // x, y relative to w
+    // x, y relative to w. A minimized frame is one icon: its controls are
+    // not shown, and the frame takes the clicks itself.
+    if (w->kind == Kind::Frame && (w->style & WS_MINIMIZED)) return w->h;
     for (HWND c : w->children) {
         Window* cw = find(c);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -292,7 +294,7 @@ namespace {
 // that had the focus last, while that can still take it; else the frame.
 HWND settledOn(HWND h) {
     Window* w = find(h);
-    const FrameState* f = w && w->parent == HWND_DESKTOP ? w->frame() : nullptr;
+    const FrameState* f = w && w->parent == HWND_DESKTOP && !(w->style & WS_MINIMIZED) ? w->frame() : nullptr;
     Window* last = f ? find(f->lastFocus) : nullptr;
     if (last && last != w && isDescendant(last, h) && visibleChain(last) && enabledChain(last)) return last->h;
     return h;

@@ -272,6 +272,59 @@ TEST_F(Frame, MenusFollowThePointer) {
     }
 }
 
+TEST_F(Frame, MinimizedFrameIsAnIconThatADoubleClickRestores) {
+    HWND box = child(1, BS_AUTOCHECKBOX);
+    WinSetFocus(HWND_DESKTOP, box);
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    auto restoreDisabled = [&] {
+        return (SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE),
+                                        MPFROMSHORT(MIA_DISABLED))) &
+                MIA_DISABLED) != 0;
+    };
+    EXPECT_TRUE(restoreDisabled());  // nothing to restore
+    SWP before{};
+    WinQueryWindowPos(frame, &before);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pump();
+    SWP icon{};
+    WinQueryWindowPos(frame, &icon);
+    EXPECT_TRUE(icon.fl & SWP_MINIMIZE);
+    EXPECT_EQ(icon.x, 0);  // at the bottom left
+    EXPECT_EQ(icon.y, 0);
+    EXPECT_LT(icon.cx, before.cx);
+    EXPECT_FALSE(restoreDisabled());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), frame);  // the icon holds it
+    // the icon takes the clicks itself: one opens the system menu, the
+    // second of a double click closes it and restores the frame
+    using zel::win::observe::postMouse;
+    POINTL at{icon.x + icon.cx / 2, icon.y + icon.cy / 2};
+    postMouse(WM_BUTTON1DOWN, at.x, at.y);
+    postMouse(WM_BUTTON1UP, at.x, at.y);
+    pump();
+    MENUITEM sm{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&sm));
+    EXPECT_TRUE(WinIsWindowVisible(sm.hwndSubMenu));
+    postMouse(WM_BUTTON1DBLCLK, at.x, at.y);
+    postMouse(WM_BUTTON1UP, at.x, at.y);
+    pump();
+    EXPECT_FALSE(WinIsWindowVisible(sm.hwndSubMenu));
+    SWP after{};
+    WinQueryWindowPos(frame, &after);
+    EXPECT_FALSE(after.fl & SWP_MINIMIZE);
+    EXPECT_EQ(std::vector<LONG>({after.x, after.y, after.cx, after.cy}),
+              std::vector<LONG>({before.x, before.y, before.cx, before.cy}));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), box);  // back on the control
+    EXPECT_TRUE(restoreDisabled());
+    // maximized, it fills the screen
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pump();
+    WinQueryWindowPos(frame, &after);
+    EXPECT_EQ(std::vector<LONG>({after.x, after.y, after.cx, after.cy}),
+              std::vector<LONG>({0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                 WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)}));
+    EXPECT_FALSE(restoreDisabled());
+}
+
 TEST_F(Frame, AClickOutsideAnOpenMenuClosesIt) {
     MENUITEM file{};
     WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&file));
