@@ -115,10 +115,6 @@ void HelpWindow::open(const std::string& windowTitle) {
         WinSetAccelTable(0, accel_, frame_);
     } else {
         WinSetWindowText(frame_, windowTitle.c_str());
-        SWP p{};
-        WinQueryWindowPos(frame_, &p);
-        cx = p.cx;
-        cy = p.cy;
     }
     RECTL screen{0, 0, sw, sh}, askerRc{0, 0, 0, 0};
     std::vector<RECTL> buttons;
@@ -129,8 +125,9 @@ void HelpWindow::open(const std::string& windowTitle) {
         buttons = zel::win::query::controlRects(asker);
     }
     if (!WinIsWindowVisible(frame_)) {
-        POINTL at = placeBeside(screen, askerRc, buttons, cx, cy);
-        WinSetWindowPos(frame_, HWND_TOP, at.x, at.y, cx, cy, SWP_SIZE | SWP_MOVE);
+        RECTL at = placeBeside(screen, askerRc, buttons, cx, cy);
+        WinSetWindowPos(frame_, HWND_TOP, at.xLeft, at.yBottom, at.xRight - at.xLeft, at.yTop - at.yBottom,
+                        SWP_SIZE | SWP_MOVE);
     }
 }
 

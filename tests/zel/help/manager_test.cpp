@@ -363,11 +363,12 @@ TEST(HelpPlacement, BesideTheAskerElseCoveringTheFewestButtons) {
         {"no room beside: buttons at the bottom", {120, 90, 520, 390}, {{130, 100, 200, 125}, {210, 100, 280, 125}},
          400, 300},
         {"no room beside: buttons at the top right", {100, 50, 540, 430}, {{450, 380, 530, 410}}, 400, 300},
+        {"a button in the middle: smaller, above it", {207, 187, 433, 293}, {{296, 200, 344, 219}}, 400, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        POINTL at = zel::help::placeBeside(screen, c.asker, c.buttons, c.cx, c.cy);
-        RECTL r{at.x, at.y, at.x + c.cx, at.y + c.cy};
+        RECTL r = zel::help::placeBeside(screen, c.asker, c.buttons, c.cx, c.cy);
+        EXPECT_GE((r.xRight - r.xLeft) * (r.yTop - r.yBottom), c.cx * c.cy / 3);  // still a useful size
         EXPECT_GE(r.xLeft, 0);
         EXPECT_GE(r.yBottom, 0);
         EXPECT_LE(r.xRight, 640);
