@@ -195,6 +195,11 @@ void drawFrame(Ctx& x, const WindowView& v) {
     int b = borderWidth(v);
     if (b == 1) {
         c.outline(r, C(SYSCLR_WINDOWFRAME));
+    } else if (b == 3) {
+        // The dialog border: a dark edge all round, raised inside it, so
+        // that it shows on every side whatever lies behind the frame.
+        c.outline(r, C(SYSCLR_WINDOWFRAME));
+        raised(c, r.inset(1));
     } else if (b > 1) {
         raised(c, r);
         if (b == 4) {
@@ -375,7 +380,10 @@ void drawPushButton(Ctx& x, const WindowView& v) {
     int tx = r.x0 + (r.width() - tw) / 2 + (down ? 1 : 0);
     int ty = centredY(r) + (down ? 1 : 0);
     text(c, tx, ty, v.text, C(SYSCLR_WINDOWTEXT), v.enabled, true);
-    if (v.focus) focusAround(c, k.inset(3));
+    // The focus: around the text with a pixel of room, over the bevel
+    // where the text leaves no room inside it, so that it crosses no glyph.
+    if (v.focus)
+        focusAround(c, gfx::intersect({tx - 2, ty - 1, tx + tw + 2, ty + gfx::lineHeight() + 1}, r.inset(1)));
 }
 
 void drawCheckBox(Ctx& x, const WindowView& v, bool radio) {
@@ -402,7 +410,8 @@ void drawCheckBox(Ctx& x, const WindowView& v, bool radio) {
     text(c, tx, ty, v.text, C(SYSCLR_WINDOWTEXT), v.enabled, true);
     if (v.focus) {
         int tw = gfx::mnemonicTextWidth(v.text);
-        focusAround(c, {tx - 2, ty - 1, std::min(tx + tw + 2, r.x1), std::min(ty + gfx::lineHeight() + 1, r.y1)});
+        // two pixels of room on either side of the text
+        focusAround(c, {tx - 3, ty - 1, std::min(tx + tw + 3, r.x1), std::min(ty + gfx::lineHeight() + 1, r.y1)});
     }
 }
 
@@ -464,7 +473,10 @@ void drawCombo(Ctx& x, const WindowView& v) {
     c.fill(r, v.enabled ? C(SYSCLR_ENTRYFIELD) : C(SYSCLR_BUTTONMIDDLE));
     sunken(c, r);
     Rect in = r.inset(2);
-    int bw = std::min(in.height(), 16);
+    // The arrow button gives way (down to 11 pixels) to a selection field as
+    // wide as its text and a margin.
+    std::string shown = v.selection >= 0 && v.selection < static_cast<LONG>(v.items.size()) ? v.items[v.selection] : v.text;
+    int bw = std::clamp(in.width() - 2 - gfx::textWidth(shown) - 8, 11, std::min(in.height(), 16));
     Rect btn{in.x1 - bw, in.y0, in.x1, in.y1};
     c.fill(btn, C(SYSCLR_BUTTONMIDDLE));
     if (v.dropped)
@@ -481,7 +493,7 @@ void drawCombo(Ctx& x, const WindowView& v) {
     }
     gfx::Rect keep = c.clip();
     c.setClip(gfx::intersect(keep, field));
-    gfx::drawText(c, field.x0 + 2, centredY(field), t, ink);
+    gfx::drawText(c, field.x0 + 3, centredY(field), t, ink);
     c.setClip(keep);
     if (v.focus && !v.dropped) focusAround(c, field);
 }

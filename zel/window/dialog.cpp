@@ -422,7 +422,8 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     LONG textW = 0;
     for (auto& l : lines) textW = std::max<LONG>(textW, zel::gfx::textWidth(l));
     LONG textH = std::max<LONG>(1, static_cast<LONG>(lines.size())) * lineH;
-    LONG bh = lineH + 10, gap = 8, rowW = 0;
+    // the buttons are as high as a dialog's (13 dialog units)
+    LONG bh = dluY(13), gap = 8, rowW = 0;
     std::vector<LONG> bw;
     for (auto& b : btns) {
         bw.push_back(std::max<LONG>(zel::gfx::textWidth(b.label) + 20, fm.lAveCharWidth * 10));
