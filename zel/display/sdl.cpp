@@ -107,7 +107,8 @@ USHORT charOfVirtual(USHORT vk) {
 // socket, or a sound card's playback device. Without one, opening audio
 // only makes the sound library print its errors.
 bool hostHasSound() {
-    if (std::getenv("PULSE_SERVER")) return true;
+    // a driver named by hand (SDL_AUDIODRIVER=dummy in tests) is taken as is
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
     std::error_code ec;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
         for (const char* sock : {"pulse/native", "pipewire-0"})
