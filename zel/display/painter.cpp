@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zel::display {
 
@@ -161,13 +162,44 @@ int borderWidth(const WindowView& f) {
     return 0;
 }
 
+// A minimized frame: the program's icon on the desktop with the title
+// under it, highlighted while the frame is active.
+void drawIcon(Ctx& x, const WindowView& v) {
+    Canvas& c = x.c;
+    Rect r = x.rectOf(v);
+    c.fill(r, C(SYSCLR_BACKGROUND));
+    int s = 32;
+    int ix = r.x0 + (r.width() - s) / 2;
+    programIcon(c, {ix, r.y0 + 2, ix + s, r.y0 + 2 + s}, v.hmod, v.iconId);
+    std::string t = v.text;
+    int w = gfx::textWidth(t);
+    while (!t.empty() && w > r.width() - 4) {
+        t.pop_back();
+        w = gfx::textWidth(t + "...");
+        if (w <= r.width() - 4) t += "...";
+    }
+    w = gfx::textWidth(t);
+    Rect label{r.x0 + (r.width() - w) / 2 - 2, r.y0 + s + 4, r.x0 + (r.width() + w) / 2 + 2, r.y1};
+    c.fill(label, C(v.active ? SYSCLR_ACTIVETITLE : SYSCLR_BACKGROUND));
+    gfx::drawText(c, label.x0 + 2, label.y0, t, C(v.active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_WINDOW));
+}
+
 void drawFrame(Ctx& x, const WindowView& v) {
+    if (v.style & WS_MINIMIZED) {
+        drawIcon(x, v);
+        return;
+    }
     Canvas& c = x.c;
     Rect r = x.rectOf(v);
     c.fill(r, C(SYSCLR_DIALOGBACKGROUND));
     int b = borderWidth(v);
     if (b == 1) {
         c.outline(r, C(SYSCLR_WINDOWFRAME));
+    } else if (b == 3) {
+        // The dialog border: a dark edge all round, raised inside it, so
+        // that it shows on every side whatever lies behind the frame.
+        c.outline(r, C(SYSCLR_WINDOWFRAME));
+        raised(c, r.inset(1));
     } else if (b > 1) {
         raised(c, r);
         if (b == 4) {
@@ -348,7 +380,10 @@ void drawPushButton(Ctx& x, const WindowView& v) {
     int tx = r.x0 + (r.width() - tw) / 2 + (down ? 1 : 0);
     int ty = centredY(r) + (down ? 1 : 0);
     text(c, tx, ty, v.text, C(SYSCLR_WINDOWTEXT), v.enabled, true);
-    if (v.focus) focusAround(c, k.inset(3));
+    // The focus: around the text with a pixel of room, over the bevel
+    // where the text leaves no room inside it, so that it crosses no glyph.
+    if (v.focus)
+        focusAround(c, gfx::intersect({tx - 2, ty - 1, tx + tw + 2, ty + gfx::lineHeight() + 1}, r.inset(1)));
 }
 
 void drawCheckBox(Ctx& x, const WindowView& v, bool radio) {
@@ -375,7 +410,8 @@ void drawCheckBox(Ctx& x, const WindowView& v, bool radio) {
     text(c, tx, ty, v.text, C(SYSCLR_WINDOWTEXT), v.enabled, true);
     if (v.focus) {
         int tw = gfx::mnemonicTextWidth(v.text);
-        focusAround(c, {tx - 2, ty - 1, std::min(tx + tw + 2, r.x1), std::min(ty + gfx::lineHeight() + 1, r.y1)});
+        // two pixels of room on either side of the text
+        focusAround(c, {tx - 3, ty - 1, std::min(tx + tw + 3, r.x1), std::min(ty + gfx::lineHeight() + 1, r.y1)});
     }
 }
 
@@ -437,7 +473,10 @@ void drawCombo(Ctx& x, const WindowView& v) {
     c.fill(r, v.enabled ? C(SYSCLR_ENTRYFIELD) : C(SYSCLR_BUTTONMIDDLE));
     sunken(c, r);
     Rect in = r.inset(2);
-    int bw = std::min(in.height(), 16);
+    // The arrow button gives way (down to 11 pixels) to a selection field as
+    // wide as its text and a margin.
+    std::string shown = v.selection >= 0 && v.selection < static_cast<LONG>(v.items.size()) ? v.items[v.selection] : v.text;
+    int bw = std::clamp(in.width() - 2 - gfx::textWidth(shown) - 8, 11, std::min(in.height(), 16));
     Rect btn{in.x1 - bw, in.y0, in.x1, in.y1};
     c.fill(btn, C(SYSCLR_BUTTONMIDDLE));
     if (v.dropped)
@@ -454,7 +493,7 @@ void drawCombo(Ctx& x, const WindowView& v) {
     }
     gfx::Rect keep = c.clip();
     c.setClip(gfx::intersect(keep, field));
-    gfx::drawText(c, field.x0 + 2, centredY(field), t, ink);
+    gfx::drawText(c, field.x0 + 3, centredY(field), t, ink);
     c.setClip(keep);
     if (v.focus && !v.dropped) focusAround(c, field);
 }
@@ -513,16 +552,20 @@ gfx::Rect canvasRect(const RECTL& rc, int screenHeight) {
 std::vector<gfx::Rect> visibleRects(const Views& views, int width, int height) {
     std::vector<Rect> out(views.size());
     std::unordered_map<HWND, Rect> byHwnd;
+    std::unordered_set<HWND> inIcon;  // minimized frames and everything in them
     for (size_t i = 0; i < views.size(); ++i) {
         const WindowView& v = views[i];
         if (v.cls == Class::Desktop) {
             out[i] = {0, 0, width, height};
-        } else if (v.visible) {
+        } else if (v.visible && !inIcon.count(v.parent)) {
             Rect r = gfx::intersect(canvasRect(v.rc, height), {0, 0, width, height});
             auto p = byHwnd.find(v.parent);
             if (p != byHwnd.end() && v.parent != HWND_DESKTOP) r = gfx::intersect(r, p->second);
             out[i] = r;
         }
+        // A minimized frame shows its icon and none of its windows (the
+        // parents come before their children).
+        if ((v.cls == Class::Frame && (v.style & WS_MINIMIZED)) || inIcon.count(v.parent)) inIcon.insert(v.hwnd);
         byHwnd[v.hwnd] = out[i];
     }
     return out;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,24 @@ USHORT charOfVirtual(USHORT vk) {
     return 0;
 }
 
+// Whether the host has anything to play the alarm on: a sound server's
+// socket, or a sound card's playback device. Without one, opening audio
+// only makes the sound library print its errors.
+bool hostHasSound() {
+    // a driver named by hand (SDL_AUDIODRIVER=dummy in tests) is taken as is
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        for (const char* sock : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(run) / sock, ec)) return true;
+    }
+    for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("pcmC", 0) == 0 && n.back() == 'p') return true;
+    }
+    return false;
+}
+
 class Front {
 public:
     bool open(std::string& error) {
@@ -166,7 +185,12 @@ public:
             return false;
         }
         canvas_.resize(cw_, ch_);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (!hostHasSound()) {
+            // The sound library would fill the terminal with its complaints
+            // about the missing card; the alarm is simply silent.
+            if (const char* v = std::getenv("ZEL_VERBOSE"); v && *v && std::strcmp(v, "0") != 0)
+                std::fprintf(stderr, "zel: no sound device on this host; the alarm is silent\n");
+        } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{}, have{};
             want.freq = 22050;
             want.format = AUDIO_S16SYS;

@@ -8,8 +8,14 @@
 //   anything else       a line of the current panel's text; a blank line ends
 //                       a paragraph; a text line that starts with "." is
 //                       written "..": the first dot is dropped
+//   a line with tabs    a table row: the text between tabs is one cell each;
+//                       a run of such lines is one table, whose columns the
+//                       help window lines up (each as wide as its widest
+//                       cell), whatever the tabs' count of blanks would be
 // Blank lines at the start and end of a panel's text are dropped; a text line
-// may hold at most 200 characters (the help window does not wrap lines).
+// may hold at most 200 characters. The help window wraps a line that is not a
+// table row at its own width, between words, so a paragraph may stand on one
+// line or on several (each source line begins a new line in the window).
 //
 // Compiled library, little-endian:
 //   "ZELHELP\x1A", u16 version (1), u16 panel count,

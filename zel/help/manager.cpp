@@ -98,19 +98,32 @@ void showUsingHelp(Instance& in) {
                    "  General help shows help for the program's main window.\n"
                    "  Keys help lists the keys the program uses.\n"
                    "  Help index lists every help topic of the program.\n"
+                   "In the index, select a topic with the mouse, or with the arrow keys and Enter.\n"
+                   "\n"
+                   "A long topic scrolls with the arrow keys, Page Up, Page Down, Home and End, or "
+                   "a click above or below the bar at the right.\n"
                    "\n"
                    "Press Esc or close this window to return to the program.");
     zel::transcript::line("help using");
 }
 
 void showIndex(Instance& in) {
+    // Every title once, in order; a title that several panels share opens
+    // the first of them.
     std::vector<const Panel*> sorted;
     for (const Panel& p : in.lib.panels) sorted.push_back(&p);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Panel* a, const Panel* b) { return a->title < b->title; });
-    std::string text;
-    for (const Panel* p : sorted) text += (text.empty() ? "" : "\n") + p->title;
-    in.window.show(in.windowTitle, "Help index: " + in.lib.title, text);
+    std::vector<std::string> titles;
+    std::vector<USHORT> ids;
+    for (const Panel* p : sorted) {
+        if (!titles.empty() && titles.back() == p->title) continue;
+        titles.push_back(p->title);
+        ids.push_back(p->id);
+    }
+    Instance* self = &in;
+    in.window.showList(in.windowTitle, "Help index: " + in.lib.title, titles,
+                       [self, ids](size_t i) { showPanel(*self, ids[i]); });
     zel::transcript::line("help index");
 }
 

@@ -102,7 +102,10 @@ ULONG runModal(HWND dlg) {
         Window* o = find(owner);
         disabledOwner = o && o->kind != Kind::Desktop && !(o->style & WS_DISABLED);
         prevFocus = s.focus;
-        if (FrameState* f = w->frame()) f->dismissed = false;
+        if (FrameState* f = w->frame()) {
+            f->dismissed = false;
+            f->inModalLoop = true;
+        }
     }
     // A modal dialog disables its owner while it runs.
     if (disabledOwner) WinEnableWindow(owner, FALSE);
@@ -142,7 +145,12 @@ ULONG runModal(HWND dlg) {
         }
         WinDispatchMsg(0, &m);
     }
-    setVisible(dlg, false);
+    {
+        Locked<FrameState> f(dlg);
+        if (f) f->inModalLoop = false;
+    }
+    // The owner is enabled again before it takes the activation back.
+    setVisible(dlg, false, false);
     if (disabledOwner) WinEnableWindow(owner, TRUE);
     HWND back = 0;
     {
@@ -150,9 +158,15 @@ ULONG runModal(HWND dlg) {
         Window* pf = find(prevFocus);
         if (pf && visibleChain(pf) && !isDescendant(pf, dlg)) back = prevFocus;
         else if (Window* o = find(owner); o && visibleChain(o)) back = owner;
-        if (s.focus && !isDescendant(find(s.focus), dlg) && find(s.focus)) back = 0;
+        // A focus the dialog's procedure placed outside it stays; one that
+        // only came to a frame with the activation settles as above.
+        Window* f = find(s.focus);
+        if (f && !isDescendant(f, dlg) && f->parent != HWND_DESKTOP) back = 0;
     }
-    if (back) setFocus(back);
+    if (back)
+        setFocus(back);
+    else
+        passActivationOn(dlg);
     return result;
 }
 
@@ -285,15 +299,16 @@ ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
 
 BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     zel::threads::checkpoint();
-    bool otherThread;
+    bool otherThread, inLoop;
     {
         Locked<FrameState> d(hwndDlg);
         if (!d) return FALSE;
         d->dismissed = true;
         d->result = usResult;
         otherThread = d.window().q != currentQueue();
+        inLoop = d->inModalLoop;
     }
-    setVisible(hwndDlg, false);
+    setVisible(hwndDlg, false, !inLoop);
     if (otherThread) WinPostMsg(hwndDlg, WM_NULL, nullptr, nullptr);  // wakes its loop
     return TRUE;
 }
@@ -407,7 +422,8 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
     LONG textW = 0;
     for (auto& l : lines) textW = std::max<LONG>(textW, zel::gfx::textWidth(l));
     LONG textH = std::max<LONG>(1, static_cast<LONG>(lines.size())) * lineH;
-    LONG bh = lineH + 10, gap = 8, rowW = 0;
+    // the buttons are as high as a dialog's (13 dialog units)
+    LONG bh = dluY(13), gap = 8, rowW = 0;
     std::vector<LONG> bw;
     for (auto& b : btns) {
         bw.push_back(std::max<LONG>(zel::gfx::textWidth(b.label) + 20, fm.lAveCharWidth * 10));

@@ -14,8 +14,10 @@ LONG menuBarHeight() { return zel::gfx::systemFont().metrics.lMaxBaselineExt + 6
 
 namespace {
 
-// A minimized frame is its title bar, at most this wide.
-constexpr LONG MINIMIZED_WIDTH = 160;
+// A minimized frame is the program's icon with the title under it, as
+// wide as the title up to this.
+constexpr LONG MINIMIZED_WIDTH = 120;
+constexpr LONG ICON_SIZE = 32;
 
 // The width of a frame's border, from its style or its creation flags.
 LONG borderOf(const Window& f, const FrameState& fs) {
@@ -101,7 +103,8 @@ namespace {
 
 // The system menu of a standard frame.
 const RESMENUITEM sysItems[] = {
-    {"~Restore\tAlt+F5", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
+    // a frame starts neither minimized nor maximized: nothing to restore
+    {"~Restore\tAlt+F5", SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND, MIA_DISABLED, 0},
     {"~Move\tAlt+F7", SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
     {"~Size\tAlt+F8", SC_SIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
     {"Mi~nimize\tAlt+F9", SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, 0},
@@ -176,16 +179,22 @@ void addDialogFrameControls(HWND frame, ULONG fcf, const std::string& title) {
 
 namespace {
 
-// Maximized, a frame takes the whole screen; minimized, it shrinks to its
-// title bar at the bottom left; restored, it goes back to where it was.
+// Maximized, a frame takes the whole screen; minimized, it becomes its icon
+// with its title under it, in a row along the bottom left of the screen;
+// restored, it goes back to where it was. The system menu offers what can
+// be done from the new state.
 void minimizeMaximize(HWND frame, ULONG cmd) {
     LONG x, y, cx, cy;
+    bool minimized = false, focusInside = false;
     {
+        WindowSystem& s = windowSystem();
         Locked<FrameState> fs(frame);
         if (!fs) return;
         Window* f = &fs.window();
         bool was = (f->style & (WS_MINIMIZED | WS_MAXIMIZED)) != 0;
         if (cmd == SC_RESTORE && !was) return;
+        if ((cmd == SC_MINIMIZE && (f->style & WS_MINIMIZED)) || (cmd == SC_MAXIMIZE && (f->style & WS_MAXIMIZED)))
+            return;
         if (!was) {
             fs->restoreX = f->x;
             fs->restoreY = f->y;
@@ -198,14 +207,42 @@ void minimizeMaximize(HWND frame, ULONG cmd) {
             x = 0, y = 0, cx = screenWidth(), cy = screenHeight();
         } else if (cmd == SC_MINIMIZE) {
             f->style |= WS_MINIMIZED;
-            LONG b = borderOf(*f, *fs);
-            x = 0, y = 0, cx = std::min<LONG>(f->cx, MINIMIZED_WIDTH), cy = titleBarHeight() + 2 * b;
+            minimized = true;
+            LONG lh = zel::gfx::systemFont().metrics.lMaxBaselineExt;
+            cx = std::clamp<LONG>(zel::gfx::textWidth(f->text) + 8, ICON_SIZE + 16, MINIMIZED_WIDTH);
+            cy = ICON_SIZE + 6 + lh;
+            // beside the icons already there
+            x = 0, y = 0;
+            for (HWND c : desktop()->children) {
+                Window* o = find(c);
+                if (o && o != f && (o->style & WS_MINIMIZED) && (o->style & WS_VISIBLE) && o->y == 0)
+                    x = std::max(x, o->x + o->cx + 4);
+            }
         } else {
             x = fs->restoreX, y = fs->restoreY, cx = fs->restoreCx, cy = fs->restoreCy;
         }
+        focusInside = s.focus && isDescendant(find(s.focus), frame);
+        for (HWND c : f->children) {
+            Window* sys = find(c);
+            if (!sys || sys->id != FID_SYSMENU) continue;
+            bool mn = (f->style & WS_MINIMIZED) != 0, mx = (f->style & WS_MAXIMIZED) != 0;
+            const std::pair<USHORT, bool> states[] = {
+                {SC_RESTORE, mn || mx}, {SC_MINIMIZE, !mn}, {SC_MAXIMIZE, !mx}, {SC_SIZE, !mn && !mx}, {SC_MOVE, !mx}};
+            for (auto [id, on] : states) {
+                Window* holder = nullptr;
+                if (MenuItem* it = findMenuItem(sys, id, true, &holder)) {
+                    it->attr = static_cast<USHORT>(on ? it->attr & ~MIA_DISABLED : it->attr | MIA_DISABLED);
+                    markInvalid(holder);
+                }
+            }
+        }
         markInvalid(f);
+        noteChange();
     }
     WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER);
+    // The icon holds the focus itself; restored, the frame gives it back to
+    // the control that had it.
+    if (focusInside || !minimized) setFocus(frame);
 }
 
 HWND childById(HWND parent, USHORT id) {
@@ -435,17 +472,36 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
             if (owner) return WinSendMsg(owner, msg, mp1, mp2);
             return nullptr;
         }
+        case WM_BUTTON1DBLCLK: {
+            bool minimized;
+            {
+                Locked<FrameState> f(hwnd);
+                minimized = f && (f.window().style & WS_MINIMIZED);
+            }
+            // A double click on an icon restores its frame.
+            if (minimized) {
+                WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+                return MRFROMSHORT(TRUE);
+            }
+            return WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);
+        }
         case WM_BUTTON1DOWN: {
             WindowSystem& s = windowSystem();
             Locked<> w(hwnd);
             Window* t = w ? topLevelOf(w.get()) : nullptr;
             HWND th = t ? t->h : 0;
             bool focusInside = s.focus && isDescendant(find(s.focus), th);
+            bool icon = w && w->kind == Kind::Frame && (w->style & WS_MINIMIZED);
             w.unlock();
             if (th) {
                 setActive(th);
                 if (!focusInside) setFocus(th);
             }
+            // A press on an icon opens its system menu; the second click of
+            // a double click closes it again (outside the menu) and restores
+            // the frame.
+            if (icon)
+                if (HWND m = childById(hwnd, FID_SYSMENU)) WinSendMsg(m, MM_STARTMENUMODE, MPFROMSHORT(TRUE), nullptr);
             return MRFROMSHORT(TRUE);
         }
     }

@@ -80,6 +80,11 @@ struct FrameState {
     bool dismissed = false;
     ULONG result = 0;
     bool focusChosen = false;
+    bool inModalLoop = false;  // runModal gives the activation back when it ends
+    // The window inside the frame that last had the focus: the focus goes
+    // back there when the frame is activated again or given the focus
+    // itself (after a dialog, a message box or help ends).
+    HWND lastFocus = 0;
     // the place to go back to from minimized or maximized
     LONG restoreX = 0, restoreY = 0, restoreCx = 0, restoreCy = 0;
 };
@@ -326,7 +331,11 @@ HWND dropsFrom(const Window* w);
 HWND createWindow(HWND parent, const std::string& cls, const std::string& text, ULONG style, LONG x, LONG y,
                   LONG cx, LONG cy, HWND owner, HWND behind, ULONG id, PVOID ctlData, TopKind top = TopKind::None,
                   HMODULE hmod = 0);
-void setVisible(HWND h, bool show);
+// Hiding the active top-level window passes the activation on (to its
+// owner, else the topmost shown frame), unless passActivation is false: the
+// caller then calls passActivationOn(h) when it is ready for it.
+void setVisible(HWND h, bool show, bool passActivation = true);
+void passActivationOn(HWND hidden);
 void storeText(HWND h, const std::string& text);
 std::string textOf(HWND h);
 void setFocus(HWND h);

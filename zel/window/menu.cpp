@@ -180,6 +180,8 @@ void openSub(Window* m, LONG index, bool selectFirst) {
     LONG y = sy + r.yBottom - sub->cy;
     if (x + sub->cx > screenWidth()) x = screenWidth() - sub->cx;
     if (x < 0) x = 0;
+    // no room below (the system menu of an icon at the bottom): above it
+    if (y < 0) y = std::min(sy + r.yTop, screenHeight() - sub->cy);
     if (y < 0) y = 0;
     sub->x = x;
     sub->y = y;
@@ -498,16 +500,92 @@ MRESULT onButtonDown(HWND hwnd, MPARAM mp1) {
     return MRFROMSHORT(TRUE);
 }
 
-// Releasing the button on an item without a pull-down chooses it.
-MRESULT onButtonUp(HWND hwnd, MPARAM mp1) {
-    LONG i;
+// The menu of the menu mode under a screen point, and the point in it: a
+// pull-down of the open menu, or the open menu itself (lock held). The
+// pointer belongs to the menu it went down on until it comes up, so the
+// menu it is over is looked up by where it is on the screen.
+Window* openMenuAt(HWND from, MPARAM mp1, LONG& x, LONG& y) {
+    Window* m = findMenu(from);
+    if (!m) return nullptr;
+    LONG ox, oy;
+    screenOrigin(m, ox, oy);
+    LONG sx = ox + pointX(mp1), sy = oy + pointY(mp1);
+    Window* top = topMenu(m);
+    Window* at = findMenu(windowFromPoint(sx, sy));
+    if (!at || !top || topMenu(at) != top || !top->menu()->menuMode) return nullptr;
+    if (at != top && !(at->style & WS_VISIBLE)) return nullptr;
+    screenOrigin(at, ox, oy);
+    x = sx - ox;
+    y = sy - oy;
+    return at;
+}
+
+// The pointer moved: in menu mode the item under it is selected, and on the
+// bar its pull-down opens in place of the one that was open.
+MRESULT onMouseMove(HWND hwnd, MPARAM mp1) {
+    HWND focusTo = 0;
     {
         Locked<MenuState> ms(hwnd);
         if (!ms) return nullptr;
-        i = itemAt(*ms, pointX(mp1), pointY(mp1));
-        if (i < 0 || ms->items[i].sub) return MRFROMSHORT(TRUE);
+        LONG x, y;
+        Window* at = openMenuAt(hwnd, mp1, x, y);
+        if (!at) return MRFROMSHORT(TRUE);
+        MenuState& as = *at->menu();
+        LONG i = itemAt(as, x, y);
+        if (i < 0 || i == as.selected || !selectable(as.items[i])) return MRFROMSHORT(TRUE);
+        if (isBar(at)) {
+            if (!hasOpenSub(at)) return MRFROMSHORT(TRUE);  // the bar selected from the keys, nothing dropped
+            closeSubs(at);
+            as.selected = i;
+            if (as.items[i].sub && !(as.items[i].attr & MIA_DISABLED)) {
+                openSub(at, i, false);
+                focusTo = as.items[i].sub;
+            } else {
+                focusTo = at->h;
+            }
+        } else {
+            // a deeper pull-down that was open closes
+            closeSubs(at);
+            as.selected = i;
+        }
+        markInvalid(at);
+        noteChange();
     }
-    choose(hwnd, i, true);
+    if (focusTo) setFocus(focusTo);
+    return MRFROMSHORT(TRUE);
+}
+
+// Releasing the button on an item without a pull-down chooses it, in
+// whichever menu of the mode the pointer is over (a press on the bar,
+// dragged down onto an item, chooses that item); released off every menu
+// after a drag, the mode ends. Released on the bar item it went down on,
+// the pull-down stays open for the keys or a click.
+MRESULT onButtonUp(HWND hwnd, MPARAM mp1) {
+    LONG i;
+    HWND target = 0;
+    bool end = false;
+    {
+        Locked<MenuState> ms(hwnd);
+        if (!ms) return nullptr;
+        LONG x, y;
+        Window* at = openMenuAt(hwnd, mp1, x, y);
+        if (!at) {
+            // off the menus: a press on the bar that was dragged away
+            Window* top = topMenu(&ms.window());
+            end = top && top->menu()->menuMode && hasOpenSub(top);
+            i = -1;
+        } else {
+            target = at->h;
+            i = itemAt(*at->menu(), x, y);
+            if (i < 0 || at->menu()->items[i].sub) return MRFROMSHORT(TRUE);
+            if (isBar(at) && at->h == hwnd && ms->items[i].sub) return MRFROMSHORT(TRUE);
+        }
+    }
+    if (end) {
+        endMenuMode(hwnd);
+        return MRFROMSHORT(TRUE);
+    }
+    if (target && i >= 0) choose(target, i, true);
     return MRFROMSHORT(TRUE);
 }
 
@@ -716,6 +794,7 @@ MRESULT EXPENTRY menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_BUTTON1DOWN: return onButtonDown(hwnd, mp1);
         case WM_BUTTON1UP: return onButtonUp(hwnd, mp1);
+        case WM_MOUSEMOVE: return onMouseMove(hwnd, mp1);
         case WM_CHAR: return onChar(hwnd, mp1, mp2);
         case MM_STARTMENUMODE: return onStartMenuMode(hwnd, mp1);
         case MM_ENDMENUMODE: endMenuMode(hwnd); return MRFROMSHORT(TRUE);

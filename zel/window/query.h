@@ -13,6 +13,10 @@
 
 #include <zel/win.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace zel::win::query {
 
 // The resource tables registered for a module (WinRegisterResources); null
@@ -31,6 +35,17 @@ HWND settledFocus();
 // Dialog units of the system font, in pixels.
 LONG dialogUnitsX(LONG v);
 LONG dialogUnitsY(LONG v);
+
+// The text split into lines no wider than width pixels in the system font
+// (at line feeds and between words), and the system font's line height.
+std::vector<std::string> wrapText(std::string_view text, LONG width);
+LONG textWidth(std::string_view text);
+LONG lineHeight();
+
+// The screen rectangles of the push buttons and the menu bar of a
+// top-level window (its whole tree): what a window placed beside it should
+// leave uncovered.
+std::vector<RECTL> controlRects(HWND topLevel);
 
 }  // namespace zel::win::query
 

@@ -135,7 +135,7 @@ bool applyTable(const std::vector<ACCEL>& table, QMSG& m, HWND target) {
 
 // The system's processing of a message taken from the queue, before it is
 // returned: accelerators for keys, closing an open menu on a click outside.
-void preprocess(Lock&, Queue* q, QMSG& m) {
+void preprocess(Lock& lk, Queue* q, QMSG& m) {
     WindowSystem& s = windowSystem();
     if (m.msg == WM_BUTTON1DOWN || m.msg == WM_BUTTON1DBLCLK) {
         if (s.openMenu) {
@@ -150,7 +150,13 @@ void preprocess(Lock&, Queue* q, QMSG& m) {
                 }
                 if (w->kind != Kind::Menu) break;
             }
-            if (!inside) endMenuMode(s.openMenu);
+            if (!inside) {
+                // endMenuMode takes the lock itself (and gives the focus back)
+                HWND open = s.openMenu;
+                lk.unlock();
+                endMenuMode(open);
+                lk.lock();
+            }
         }
         return;
     }

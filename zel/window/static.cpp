@@ -19,6 +19,21 @@ MRESULT EXPENTRY staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             st->iconId = static_cast<ULONG>(std::strtoul(w.text.c_str() + 1, nullptr, 10));
         return nullptr;
     }
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_BUTTON1DBLCLK) {
+        // A static takes no clicks: its parent gets them, at the same point
+        // of the parent (a click on a line of text is a click on the text's
+        // window).
+        HWND parent = 0;
+        LONG x = SHORT1FROMMP(mp1), y = SHORT2FROMMP(mp1);
+        {
+            Locked<> w(hwnd);
+            if (!w || w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT) return nullptr;
+            parent = w->parent;
+            x += w->x;
+            y += w->y;
+        }
+        return WinSendMsg(parent, msg, MPFROM2SHORT(x, y), mp2);
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

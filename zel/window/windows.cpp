@@ -157,7 +157,9 @@ bool isDescendant(const Window* w, HWND ancestor) {
 namespace {
 
 HWND hitIn(Window* w, LONG x, LONG y) {
-    // x, y relative to w
+    // x, y relative to w. A minimized frame is one icon: its controls are
+    // not shown, and the frame takes the clicks itself.
+    if (w->kind == Kind::Frame && (w->style & WS_MINIMIZED)) return w->h;
     for (HWND c : w->children) {
         Window* cw = find(c);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -286,9 +288,47 @@ HWND createWindow(HWND parent, const std::string& cls, const std::string& text, 
     return w->h;
 }
 
-void setVisible(HWND h, bool show) {
+namespace {
+
+// Where a focus given to a frame settles (lock held): the window inside it
+// that had the focus last, while that can still take it; else the frame.
+HWND settledOn(HWND h) {
+    Window* w = find(h);
+    const FrameState* f = w && w->parent == HWND_DESKTOP && !(w->style & WS_MINIMIZED) ? w->frame() : nullptr;
+    Window* last = f ? find(f->lastFocus) : nullptr;
+    if (last && last != w && isDescendant(last, h) && visibleChain(last) && enabledChain(last)) return last->h;
+    return h;
+}
+
+// The frame around a new focus window remembers it (lock held). Menus in
+// menu mode are passing through and not remembered.
+void remember(HWND h) {
+    Window* w = find(h);
+    if (!w || w->kind == Kind::Menu) return;
+    Window* t = topLevelOf(w);
+    if (FrameState* f = t && t != w ? t->frame() : nullptr) f->lastFocus = h;
+}
+
+// Who takes the activation when the active top-level window w hides (lock
+// held): its owner's frame while that is shown, else the topmost shown
+// frame, dialog or message box.
+HWND successorOf(Window* w) {
+    Window* o = find(w->owner);
+    Window* ot = o ? topLevelOf(o) : nullptr;
+    if (ot && ot != w && visibleChain(ot)) return ot->h;
+    for (HWND c : desktop()->children) {
+        Window* cw = find(c);
+        if (cw && cw != w && cw->top != TopKind::None && visibleChain(cw) && enabledChain(cw)) return c;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void setVisible(HWND h, bool show, bool passActivation) {
     WindowSystem& s = windowSystem();
     bool changed = false;
+    HWND passOn = 0;  // the window that takes over the activation of a hidden one
     {
         Locked<> w(h);
         if (!w) return;
@@ -305,6 +345,7 @@ void setVisible(HWND h, bool show) {
                 HWND up = w->parent == HWND_DESKTOP ? 0 : w->parent;
                 s.focus = up;
             }
+            if (passActivation && w->parent == HWND_DESKTOP && s.active == h) passOn = successorOf(w.get());
         }
         if (w->parent == HWND_DESKTOP && w->top != TopKind::None && zel::transcript::enabled()) {
             if (w->top == TopKind::MsgBox) {
@@ -328,6 +369,19 @@ void setVisible(HWND h, bool show) {
         noteChange();
     }
     if (changed) callProc(h, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
+    // Unless the window's own procedure already activated another one.
+    if (passOn) passActivationOn(h);
+}
+
+void passActivationOn(HWND hidden) {
+    WindowSystem& s = windowSystem();
+    HWND to = 0;
+    {
+        Lock lk(s.mutex);
+        Window* w = s.active == hidden ? find(hidden) : nullptr;
+        if (w && !visibleChain(w)) to = successorOf(w);
+    }
+    if (to) setFocus(to);
 }
 
 void storeText(HWND h, const std::string& text) {
@@ -356,11 +410,23 @@ void bringToTop(HWND topLevel) {
     auto& ch = desktop()->children;
     ch.erase(std::remove(ch.begin(), ch.end(), topLevel), ch.end());
     ch.insert(ch.begin(), topLevel);
+    // The window's open pull-downs stay above it.
+    std::vector<HWND> pulls;
+    for (HWND c : ch) {
+        Window* w = find(c);
+        Window* from = w && (w->style & WS_VISIBLE) ? w : nullptr;
+        while (from && dropsFrom(from)) from = find(dropsFrom(from));
+        if (from && from != w && topLevelOf(from) && topLevelOf(from)->h == topLevel) pulls.push_back(c);
+    }
+    for (auto it = pulls.rbegin(); it != pulls.rend(); ++it) {
+        ch.erase(std::remove(ch.begin(), ch.end(), *it), ch.end());
+        ch.insert(ch.begin(), *it);
+    }
 }
 
 void setActive(HWND h) {
     WindowSystem& s = windowSystem();
-    HWND old;
+    HWND old, endMenu = 0;
     {
         Lock lk(s.mutex);
         Window* w = find(h);
@@ -373,11 +439,30 @@ void setActive(HWND h) {
         s.active = nt;
         noteChange();
         h = nt;
+        // A menu in menu mode ends when its window loses the activation.
+        Window* om = find(s.openMenu);
+        Window* omTop = om ? topLevelOf(om) : nullptr;
+        if (om && omTop && omTop != t && !dropsFrom(omTop)) endMenu = s.openMenu;
         // a newly active window comes to the top
         if (t) bringToTop(t->h);
     }
+    if (endMenu) endMenuMode(endMenu);
     if (old) WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(h));
     if (h) WinSendMsg(h, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
+    // A frame activated while the focus is elsewhere takes it back to the
+    // window inside it that had it last.
+    HWND back = 0;
+    {
+        Lock lk(s.mutex);
+        Window* t = find(h);
+        Window* f = find(s.focus);
+        bool inside = f && (isDescendant(f, h) || (dropsFrom(topLevelOf(f)) && s.active == h));
+        if (t && s.active == h && !inside) {
+            HWND to = settledOn(h);
+            if (to != h) back = to;
+        }
+    }
+    if (back) setFocus(back);
 }
 
 void setFocus(HWND h) {
@@ -386,9 +471,11 @@ void setFocus(HWND h) {
     {
         Lock lk(s.mutex);
         if (h && !find(h)) return;
+        h = settledOn(h);
         if (s.focus == h) return;
         old = s.focus;
         s.focus = h;
+        remember(h);
         noteChange();
     }
     if (old) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(h), MPFROMSHORT(FALSE));

@@ -169,6 +169,8 @@ TEST_F(Castor32, HelpMenuItemsAndF1ShowTheirPanels) {
                                         "CASTOR32 help 2100",
                                         "CASTOR32 help using",
                                         "CASTOR32 help index",
+                                        "CASTOR32 hide frame 32512",
+                                        "CASTOR32 show frame 32512 \"Toolkit Installation Help\"",
                                         "CASTOR32 help 2130",
                                         "CASTOR32 hide frame 32512",
                                     }));

@@ -69,7 +69,7 @@ TEST_F(Helpc, TheInstallersLibraryHoldsEveryPanelItsTablesName) {
         const zel::help::Panel* p = lib.find(static_cast<uint16_t>(id));
         ASSERT_NE(p, nullptr) << id;
         EXPECT_FALSE(p->text.empty()) << id;
-        // Lines the help window shows without cutting them.
+        // Short source lines, as the source asks of its writers.
         std::istringstream lines(p->text);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 64u) << id << ": " << line;
     }

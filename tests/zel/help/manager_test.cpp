@@ -4,12 +4,15 @@
 #include <zel/help.h>
 
 #include "help/library.h"
+#include "help/placement.h"
+#include "window/query.h"
 #include "test_machine.h"
 #include "window/internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -186,18 +189,20 @@ TEST_F(Help, HelpMessages) {
     EXPECT_STREQ(title, "Test Help Window");
 }
 
-TEST_F(Help, HelpWindowKeepsTheFocusAndClosesWithEsc) {
+TEST_F(Help, HelpWindowOpensActiveAndEscGivesTheActivationBack) {
     create();
     WinSetFocus(HWND_DESKTOP, client);
     EXPECT_TRUE(zel::win::askHelp(frame, HLPM_MENU, 220, 1));
-    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
     HWND helpClient = WinWindowFromID(helpFrame(), FID_CLIENT);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), helpFrame());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), helpClient);
     // Esc with the focus on the help frame (where a click puts it).
     WinSetFocus(HWND_DESKTOP, helpFrame());
     WinPostMsg(helpFrame(), WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ESC));
     for (QMSG m; WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE);) WinDispatchMsg(hab, &m);
     EXPECT_FALSE(WinIsWindowVisible(helpFrame()));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);  // back where help was asked for
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
     // Close hides it too, and posts no WM_QUIT.
     EXPECT_TRUE(zel::win::askHelp(frame, HLPM_MENU, 220, 1));
     WinSendMsg(helpClient, WM_CLOSE, MPVOID, MPVOID);
@@ -222,6 +227,157 @@ TEST_F(Help, WithoutAssociationOrAfterDestroyThereIsNoHelp) {
     EXPECT_FALSE(WinDestroyHelpInstance(instance));
     instance = 0;
     EXPECT_FALSE(zel::win::askHelp(frame, HLPM_MENU, 220, 1));
+}
+
+// A second library: a long panel, a table, and two panels of one title.
+const std::string LONG_LINE = std::string(40, 'w') + " " + std::string(50, 'y') + " " + std::string(50, 'z') + " " +
+                              std::string(50, 'v');
+class HelpWindowTest : public Help {
+protected:
+    void SetUp() override {
+        Help::SetUp();
+        std::string longText;
+        for (int i = 1; i <= 60; ++i) longText += "Line " + std::to_string(i) + "\n";
+        longText += LONG_LINE;
+        zel::help::Library lib;
+        std::string error;
+        ASSERT_TRUE(zel::help::parseSource(".title Long\n.panel 2100 Main window\n" + longText +
+                                               "\n.panel 2130 Table\nKey\tWhat\nF1\tHelp for the window\n"
+                                               "Shift+F10\tHelp on help\n.panel 6100 Table\nAgain.\n"
+                                               ".panel 7000 Alpha\nFirst.\n",
+                                           lib, error))
+            << error;
+        machine.write('C', "ZEL/HELP/LONG.HLP", zel::help::encodeLibrary(lib));
+        HELPINIT hi = init("C:\\ZEL\\HELP\\LONG.HLP");
+        instance = WinCreateHelpInstance(hab, &hi);
+        ASSERT_NE(instance, 0u);
+        WinAssociateHelpInstance(instance, frame);
+    }
+    static HWND helpClient() { return WinWindowFromID(helpFrame(), FID_CLIENT); }
+    // The texts of the shown rows, the first cell of each.
+    static std::vector<std::string> shownRows() {
+        std::vector<std::string> out;
+        for (ULONG id = 2; HWND l = WinWindowFromID(helpClient(), id); ++id) {
+            char buf[512] = "";
+            WinQueryWindowText(l, sizeof buf, buf);
+            out.push_back(buf);
+        }
+        return out;
+    }
+    void key(USHORT vk) {
+        WinPostMsg(WinQueryFocus(HWND_DESKTOP), WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, vk));
+        for (QMSG m; WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE);) WinDispatchMsg(hab, &m);
+    }
+};
+
+TEST_F(HelpWindowTest, LongPanelsWrapAndScrollWithTheKeys) {
+    WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(2100), MPFROMSHORT(HM_RESOURCEID));
+    std::vector<std::string> rows = shownRows();
+    ASSERT_FALSE(rows.empty());
+    size_t shown = rows.size();
+    EXPECT_LT(shown, 60u);  // more lines than the window holds
+    EXPECT_EQ(rows.front(), "Line 1");
+    struct Step {
+        USHORT vk;
+        std::string first;  // the first row shown after the key
+    } steps[] = {
+        {VK_DOWN, "Line 2"},
+        {VK_UP, "Line 1"},
+        {VK_UP, "Line 1"},  // already at the top
+        {VK_PAGEDOWN, "Line " + std::to_string(shown)},
+        {VK_HOME, "Line 1"},
+    };
+    for (const Step& st : steps) {
+        key(st.vk);
+        EXPECT_EQ(shownRows().front(), st.first) << st.vk;
+    }
+    // End shows the last rows: the long line, wrapped to the window's width
+    key(VK_END);
+    rows = shownRows();
+    auto last = std::find(rows.begin(), rows.end(), "Line 60");
+    ASSERT_NE(last, rows.end());
+    std::string joined;
+    RECTL rc{};
+    WinQueryWindowRect(helpClient(), &rc);
+    for (auto it = last + 1; it != rows.end(); ++it) {
+        joined += (joined.empty() ? "" : " ") + *it;
+        EXPECT_LT(zel::win::query::textWidth(*it), rc.xRight);
+    }
+    EXPECT_GT(rows.end() - last, 2);
+    EXPECT_EQ(joined, LONG_LINE);
+    key(VK_DOWN);
+    EXPECT_EQ(shownRows().back(), std::string(50, 'v'));  // no further
+}
+
+TEST_F(HelpWindowTest, TableCellsLineUpInColumns) {
+    WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(2130), MPFROMSHORT(HM_RESOURCEID));
+    // every second cell begins at one x, right of the widest first cell
+    std::vector<LONG> firstX, secondX;
+    for (HWND c = WinQueryWindow(helpClient(), QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+        char buf[64] = "";
+        WinQueryWindowText(c, sizeof buf, buf);
+        SWP p{};
+        WinQueryWindowPos(c, &p);
+        std::string t = buf;
+        if (t == "Key" || t == "F1" || t == "Shift+F10") firstX.push_back(p.x);
+        if (t == "What" || t == "Help for the window" || t == "Help on help") secondX.push_back(p.x);
+    }
+    ASSERT_EQ(firstX.size(), 3u);
+    ASSERT_EQ(secondX.size(), 3u);
+    EXPECT_EQ(std::count(firstX.begin(), firstX.end(), firstX[0]), 3);
+    EXPECT_EQ(std::count(secondX.begin(), secondX.end(), secondX[0]), 3);
+    EXPECT_GT(secondX[0], firstX[0] + zel::win::query::textWidth("Shift+F10"));
+}
+
+TEST_F(HelpWindowTest, TheIndexListsEachTitleOnceAndOpensTheChosenEntry) {
+    WinSendMsg(instance, HM_HELP_INDEX, MPVOID, MPVOID);
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"Alpha", "Main window", "Table"}));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), helpClient());
+    // arrows and Enter
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_DOWN);  // stays on the last
+    key(VK_ENTER);
+    EXPECT_EQ(shownTitle(), "Table");
+    // a click on an entry opens it
+    WinSendMsg(instance, HM_HELP_INDEX, MPVOID, MPVOID);
+    HWND alpha = WinWindowFromID(helpClient(), 2);
+    SWP p{};
+    WinQueryWindowPos(alpha, &p);
+    WinPostMsg(helpClient(), WM_BUTTON1DOWN, MPFROM2SHORT(p.x + 2, p.y + p.cy / 2), nullptr);
+    for (QMSG m; WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE);) WinDispatchMsg(hab, &m);
+    EXPECT_EQ(shownTitle(), "Alpha");
+    EXPECT_EQ(helpLines().back(), "help 7000");
+}
+
+TEST(HelpPlacement, BesideTheAskerElseCoveringTheFewestButtons) {
+    const RECTL screen{0, 0, 640, 480};
+    struct Case {
+        const char* what;
+        RECTL asker;
+        std::vector<RECTL> buttons;
+        LONG cx, cy;
+    } cases[] = {
+        {"room on the right", {0, 200, 200, 480}, {{10, 210, 60, 230}}, 400, 300},
+        {"room on the left only", {400, 100, 640, 400}, {{410, 110, 460, 130}}, 300, 300},
+        {"no room beside: buttons at the bottom", {120, 90, 520, 390}, {{130, 100, 200, 125}, {210, 100, 280, 125}},
+         400, 300},
+        {"no room beside: buttons at the top right", {100, 50, 540, 430}, {{450, 380, 530, 410}}, 400, 300},
+        {"a button in the middle: smaller, above it", {207, 187, 433, 293}, {{296, 200, 344, 219}}, 400, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECTL r = zel::help::placeBeside(screen, c.asker, c.buttons, c.cx, c.cy);
+        EXPECT_GE((r.xRight - r.xLeft) * (r.yTop - r.yBottom), c.cx * c.cy / 3);  // still a useful size
+        EXPECT_GE(r.xLeft, 0);
+        EXPECT_GE(r.yBottom, 0);
+        EXPECT_LE(r.xRight, 640);
+        EXPECT_LE(r.yTop, 480);
+        for (const RECTL& b : c.buttons) {
+            bool covers = r.xLeft < b.xRight && b.xLeft < r.xRight && r.yBottom < b.yTop && b.yBottom < r.yTop;
+            EXPECT_FALSE(covers) << b.xLeft << "," << b.yBottom;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Frames, controls, menus, accelerators, resources and fonts, on one thread.
 #include "graphics/font.h"
 #include "support.h"
+#include "window/observe.h"
 
 #include <cstring>
 #include <functional>
@@ -194,6 +195,151 @@ TEST_F(Frame, MouseOpensPullDownAndChoosesItem) {
     pump();
     EXPECT_EQ(log, (std::vector<std::string>{"WM_COMMAND 120"}));
     EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
+}
+
+// The screen point at the centre of a menu item (the bar's or a shown
+// pull-down's), and the id of the item a menu shows selected (0: none).
+POINTL itemCentre(HWND menuWindow, SHORT id) {
+    for (const auto& v : zel::win::observe::snapshot()) {
+        if (v.hwnd != menuWindow) continue;
+        for (const auto& it : v.menuItems)
+            if (it.id == id)
+                return {v.rc.xLeft + (it.rc.xLeft + it.rc.xRight) / 2, v.rc.yBottom + (it.rc.yBottom + it.rc.yTop) / 2};
+    }
+    ADD_FAILURE() << "no item " << id;
+    return {0, 0};
+}
+SHORT selectedItem(HWND menuWindow) {
+    for (const auto& v : zel::win::observe::snapshot())
+        if (v.hwnd == menuWindow)
+            for (const auto& it : v.menuItems)
+                if (it.selected) return it.id;
+    return 0;
+}
+
+TEST_F(Frame, MenusFollowThePointer) {
+    MENUITEM file{}, help{};
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&file));
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(300, FALSE), MPFROMP(&help));
+    using zel::win::observe::postMouse;
+    auto at = [](ULONG msg, POINTL p) {
+        postMouse(msg, p.x, p.y);
+        pump();
+    };
+    POINTL outside{200, 100};  // the client, below the menus
+    struct Step {
+        ULONG msg;
+        HWND menu;  // where: an item of this menu, or outside when 0
+        SHORT item;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> commands;
+        bool fileOpen, helpOpen;
+        SHORT selectedInFile;
+    } cases[] = {
+        {"press on the bar, drag onto an item, release",
+         {{WM_BUTTON1DOWN, menu, 100}, {WM_MOUSEMOVE, file.hwndSubMenu, 120}, {WM_BUTTON1UP, file.hwndSubMenu, 120}},
+         {"WM_COMMAND 120"}, false, false, 0},
+        {"drag along the bar to the next pull-down",
+         {{WM_BUTTON1DOWN, menu, 100}, {WM_MOUSEMOVE, menu, 300}, {WM_MOUSEMOVE, help.hwndSubMenu, 310},
+          {WM_BUTTON1UP, help.hwndSubMenu, 310}},
+         {"WM_COMMAND 310"}, false, false, 0},
+        {"release off every menu closes it",
+         {{WM_BUTTON1DOWN, menu, 100}, {WM_MOUSEMOVE, file.hwndSubMenu, 130}, {WM_BUTTON1UP, 0, 0}},
+         {}, false, false, 0},
+        {"a click opens it; the item under the pointer is highlighted",
+         {{WM_BUTTON1DOWN, menu, 100}, {WM_BUTTON1UP, menu, 100}, {WM_MOUSEMOVE, file.hwndSubMenu, 130},
+          {WM_MOUSEMOVE, file.hwndSubMenu, 120}},
+         {}, true, false, 120},
+        {"a disabled item is highlighted but not chosen",
+         {{WM_BUTTON1DOWN, menu, 100}, {WM_MOUSEMOVE, file.hwndSubMenu, 110}, {WM_BUTTON1UP, file.hwndSubMenu, 110}},
+         {}, true, false, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        for (const Step& st : c.steps) at(st.msg, st.menu ? itemCentre(st.menu, st.item) : outside);
+        EXPECT_EQ(log, c.commands);
+        EXPECT_EQ(WinIsWindowVisible(file.hwndSubMenu) != 0, c.fileOpen);
+        EXPECT_EQ(WinIsWindowVisible(help.hwndSubMenu) != 0, c.helpOpen);
+        if (c.fileOpen) {
+            EXPECT_EQ(selectedItem(file.hwndSubMenu), c.selectedInFile);
+        }
+        WinSendMsg(menu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), nullptr);
+        pump();
+    }
+}
+
+TEST_F(Frame, MinimizedFrameIsAnIconThatADoubleClickRestores) {
+    HWND box = child(1, BS_AUTOCHECKBOX);
+    WinSetFocus(HWND_DESKTOP, box);
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    auto restoreDisabled = [&] {
+        return (SHORT1FROMMR(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE),
+                                        MPFROMSHORT(MIA_DISABLED))) &
+                MIA_DISABLED) != 0;
+    };
+    EXPECT_TRUE(restoreDisabled());  // nothing to restore
+    SWP before{};
+    WinQueryWindowPos(frame, &before);
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pump();
+    SWP icon{};
+    WinQueryWindowPos(frame, &icon);
+    EXPECT_TRUE(icon.fl & SWP_MINIMIZE);
+    EXPECT_EQ(icon.x, 0);  // at the bottom left
+    EXPECT_EQ(icon.y, 0);
+    EXPECT_LT(icon.cx, before.cx);
+    EXPECT_FALSE(restoreDisabled());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), frame);  // the icon holds it
+    // the icon takes the clicks itself: one opens the system menu, the
+    // second of a double click closes it and restores the frame
+    using zel::win::observe::postMouse;
+    POINTL at{icon.x + icon.cx / 2, icon.y + icon.cy / 2};
+    postMouse(WM_BUTTON1DOWN, at.x, at.y);
+    postMouse(WM_BUTTON1UP, at.x, at.y);
+    pump();
+    MENUITEM sm{};
+    WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&sm));
+    EXPECT_TRUE(WinIsWindowVisible(sm.hwndSubMenu));
+    postMouse(WM_BUTTON1DBLCLK, at.x, at.y);
+    postMouse(WM_BUTTON1UP, at.x, at.y);
+    pump();
+    EXPECT_FALSE(WinIsWindowVisible(sm.hwndSubMenu));
+    SWP after{};
+    WinQueryWindowPos(frame, &after);
+    EXPECT_FALSE(after.fl & SWP_MINIMIZE);
+    EXPECT_EQ(std::vector<LONG>({after.x, after.y, after.cx, after.cy}),
+              std::vector<LONG>({before.x, before.y, before.cx, before.cy}));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), box);  // back on the control
+    EXPECT_TRUE(restoreDisabled());
+    // maximized, it fills the screen
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MAXIMIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    pump();
+    WinQueryWindowPos(frame, &after);
+    EXPECT_EQ(std::vector<LONG>({after.x, after.y, after.cx, after.cy}),
+              std::vector<LONG>({0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                                 WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)}));
+    EXPECT_FALSE(restoreDisabled());
+}
+
+TEST_F(Frame, AClickOutsideAnOpenMenuClosesIt) {
+    MENUITEM file{};
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(100, FALSE), MPFROMP(&file));
+    WinPostMsg(menu, WM_BUTTON1DOWN, MPFROM2SHORT(4, 4), nullptr);
+    WinPostMsg(menu, WM_BUTTON1UP, MPFROM2SHORT(4, 4), nullptr);
+    pump();
+    ASSERT_TRUE(WinIsWindowVisible(file.hwndSubMenu));
+    // on the client, as the display posts it (this used to hang the program)
+    SWP p{};
+    WinQueryWindowPos(frame, &p);
+    zel::win::observe::postMouse(WM_BUTTON1DOWN, p.x + 50, p.y + 50);
+    zel::win::observe::postMouse(WM_BUTTON1UP, p.x + 50, p.y + 50);
+    pump();
+    EXPECT_FALSE(WinIsWindowVisible(file.hwndSubMenu));
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Frame, CheckBoxClickThenDoubleClick) {
