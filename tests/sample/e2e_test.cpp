@@ -143,6 +143,23 @@ answer Yes
                             "SAMPLE answer msgbox 1 OK", "SAMPLE answer msgbox 600 YES"});
 }
 
+// Every wait returns once the program is idle again: the line written right
+// after the one waited for is there for the next expect, though the program
+// paused between the two.
+TEST(SampleE2E, WaitsReturnOnceTheProgramIsIdleAgain) {
+    zel::test::TestMachine m;
+    RunResult r = runSample(m, R"(wait frame 1
+menu 240
+wait text frame 1 10 "First line"
+expect text frame 1 11 "Second line"
+key F3
+answer Yes
+)");
+    EXPECT_EQ(r.code, 0);
+    expectInOrder(r.lines, {"SAMPLE text frame 1 10 \"First line\"", "SAMPLE text frame 1 11 \"Second line\"",
+                            "SAMPLE exit 0"});
+}
+
 TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
     struct Case {
         const char* script;
