@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzstd-dev zlib1g-dev libcli11-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool
   clang libclang-rt-14-dev
 )
 

@@ -249,6 +249,28 @@ std::vector<TopWindow> visibleTops() {
     return out;
 }
 
+std::vector<ControlText> visibleTexts() {
+    std::vector<TopWindow> tops = visibleTops();
+    Lock lk(windowSystem().mutex);
+    std::vector<ControlText> out;
+    for (const TopWindow& t : tops) {
+        Window* top = find(t.hwnd);
+        if (!top) continue;
+        std::vector<Window*> all;
+        descendants(top, all);
+        std::sort(all.begin(), all.end(), [](Window* a, Window* b) { return a->serial < b->serial; });
+        for (Window* w : all) {
+            ControlText c;
+            if (w->kind == Kind::Static && visibleChain(w) && scriptName(w, ControlClass::Static, c.name)) {
+                c.hwnd = w->h;
+                c.text = w->text;
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
 bool findControl(const ControlName& name, observe::WindowView& out) {
     Lock lk(windowSystem().mutex);
     Window* w = control(name);

@@ -179,6 +179,15 @@ struct TopWindow {
 };
 std::vector<TopWindow> visibleTops();
 
+// The texts of the statics in those windows that a script can name, in the
+// order visibleTops() gives the windows and each window's controls by age.
+struct ControlText {
+    HWND hwnd = 0;
+    ControlName name;
+    std::string text;
+};
+std::vector<ControlText> visibleTexts();
+
 // Starts the recorder when ZEL_RECORD names a script file to write; only
 // the first call does anything (WinInitialize, as for the robot). Defined
 // by the recorder.

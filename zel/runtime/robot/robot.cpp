@@ -312,6 +312,9 @@ bool readScript(const std::string& path, std::string& text) {
 }  // namespace
 
 void drive::startRobotIfScripted() {
+    // A person's session may be recorded (record.cpp); the robot and the
+    // recorder start at the same moment, the first WinInitialize.
+    drive::startRecorderIfAsked();
     static std::atomic<bool> checked{false};
     if (checked.exchange(true)) return;
     const char* env = std::getenv("ZEL_SCRIPT");

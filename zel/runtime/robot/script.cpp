@@ -79,6 +79,9 @@ const Named KEYS[] = {
     {"Space", VK_SPACE, ' '},     {"Home", VK_HOME, 0},       {"End", VK_END, 0},      {"PageUp", VK_PAGEUP, 0},
     {"PageDown", VK_PAGEDOWN, 0}, {"Delete", VK_DELETE, 0},   {"Insert", VK_INSERT, 0},
     {"Backspace", VK_BACKSPACE, 8},
+    // the main keyboard's Return key (Enter is the keypad's, which programs
+    // take alike)
+    {"Newline", VK_NEWLINE, '\r'},
 };
 
 const std::pair<const char*, USHORT> BUTTONS[] = {
