@@ -21,7 +21,9 @@ const RESMENUITEM pull[] = {{"~Open\tF2", 110, MIS_TEXT, MIA_DISABLED, 0}, {"E~x
 const RESMENU menus[] = {{3, 1, bar}, {101, 2, pull}};
 const RESOURCES res = {0, nullptr, 2, menus, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr};
 
-MRESULT EXPENTRY Plain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+MRESULT EXPENTRY Plain(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
 
 void pump() {
     QMSG q;
@@ -85,7 +87,8 @@ TEST(Drive, APressMeansWhatAScriptSaysForIt) {
     ASSERT_TRUE(exit.found);
     ASSERT_EQ(exit.path.size(), 2u);
     Point at{};
-    ASSERT_EQ(drive::menuItemCentre(exit.path[0].first, exit.path[0].second, at.x, at.y), drive::MenuItemPlace::Shown);
+    ASSERT_EQ(drive::menuItemCentre(exit.path[0].first, exit.path[0].second, at.x, at.y),
+              drive::MenuItemPlace::Shown);
     EXPECT_EQ(press(WM_BUTTON1DOWN, at).what, What::None);
     drive::FoundMenuItem open = drive::findMenuItem({false, 110, ""});
     Point openAt{};
@@ -123,8 +126,8 @@ TEST(Drive, LookupsClicksAndWaitsWhileAnotherThreadDestroysTheWindows) {
             ULONG fcf = FCF_TITLEBAR;
             HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Plain", "Churn", 0, 0, 2, &client);
             WinSetWindowPos(frame, HWND_TOP, 10, 10, 200, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-            WinCreateWindow(client, WC_BUTTON, "Push", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 20, client, HWND_TOP,
-                            1, nullptr, nullptr);
+            WinCreateWindow(client, WC_BUTTON, "Push", WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 20, client,
+                            HWND_TOP, 1, nullptr, nullptr);
             WinCreateWindow(client, WC_STATIC, std::to_string(i).c_str(), WS_VISIBLE | SS_TEXT, 10, 40, 80, 20,
                             client, HWND_TOP, 3, nullptr, nullptr);
             ++shown;

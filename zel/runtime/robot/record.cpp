@@ -138,8 +138,9 @@ private:
 
         std::vector<drive::TopWindow> tops = drive::visibleTops();
         auto hasName = [](const std::vector<drive::TopWindow>& v, const drive::WindowName& n) {
-            return std::any_of(v.begin(), v.end(),
-                               [&](const drive::TopWindow& t) { return t.name.kind == n.kind && t.name.id == n.id; });
+            return std::any_of(v.begin(), v.end(), [&](const drive::TopWindow& t) {
+                return t.name.kind == n.kind && t.name.id == n.id;
+            });
         };
         auto hasHandle = [](const std::vector<drive::TopWindow>& v, HWND h) {
             return std::any_of(v.begin(), v.end(), [&](const drive::TopWindow& t) { return t.hwnd == h; });
@@ -198,7 +199,8 @@ private:
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
             out << text;
             if (!out.flush()) {
-                if (!failed_) std::fprintf(stderr, "%s: cannot write %s\n", zel::transcript::program().c_str(), tmp.c_str());
+                if (!failed_)
+                    std::fprintf(stderr, "%s: cannot write %s\n", zel::transcript::program().c_str(), tmp.c_str());
                 failed_ = true;
                 return;
             }
@@ -229,7 +231,7 @@ void drive::startRecorderIfAsked() {
     const char* env = std::getenv("ZEL_RECORD");
     if (!env || !*env) return;
     std::string path = env;
-    ::unsetenv("ZEL_RECORD");  // child programs do not record over it
+    ::unsetenv("ZEL_RECORD");       // child programs do not record over it
     recorder = new Recorder(path);  // lives as long as the process: the display may post until the end
     drive::setInputRecorder(recordInput);
 }

@@ -74,10 +74,21 @@ struct Named {
     USHORT ch;
 };
 const Named KEYS[] = {
-    {"Enter", VK_ENTER, '\r'},    {"Esc", VK_ESC, 0x1B},      {"Tab", VK_TAB, '\t'},   {"BackTab", VK_BACKTAB, 0},
-    {"Up", VK_UP, 0},             {"Down", VK_DOWN, 0},       {"Left", VK_LEFT, 0},    {"Right", VK_RIGHT, 0},
-    {"Space", VK_SPACE, ' '},     {"Home", VK_HOME, 0},       {"End", VK_END, 0},      {"PageUp", VK_PAGEUP, 0},
-    {"PageDown", VK_PAGEDOWN, 0}, {"Delete", VK_DELETE, 0},   {"Insert", VK_INSERT, 0},
+    {"Enter", VK_ENTER, '\r'},
+    {"Esc", VK_ESC, 0x1B},
+    {"Tab", VK_TAB, '\t'},
+    {"BackTab", VK_BACKTAB, 0},
+    {"Up", VK_UP, 0},
+    {"Down", VK_DOWN, 0},
+    {"Left", VK_LEFT, 0},
+    {"Right", VK_RIGHT, 0},
+    {"Space", VK_SPACE, ' '},
+    {"Home", VK_HOME, 0},
+    {"End", VK_END, 0},
+    {"PageUp", VK_PAGEUP, 0},
+    {"PageDown", VK_PAGEDOWN, 0},
+    {"Delete", VK_DELETE, 0},
+    {"Insert", VK_INSERT, 0},
     {"Backspace", VK_BACKSPACE, 8},
     // the main keyboard's Return key (Enter is the keypad's, which programs
     // take alike)
@@ -85,9 +96,9 @@ const Named KEYS[] = {
 };
 
 const std::pair<const char*, USHORT> BUTTONS[] = {
-    {"OK", MBID_OK},         {"Yes", MBID_YES},   {"No", MBID_NO},       {"Enter", MBID_ENTER},
-    {"Cancel", MBID_CANCEL}, {"Help", MBID_HELP}, {"Retry", MBID_RETRY}, {"Abort", MBID_ABORT},
-    {"Ignore", MBID_IGNORE},
+    {"OK", MBID_OK},       {"Yes", MBID_YES},       {"No", MBID_NO},
+    {"Enter", MBID_ENTER}, {"Cancel", MBID_CANCEL}, {"Help", MBID_HELP},
+    {"Retry", MBID_RETRY}, {"Abort", MBID_ABORT},   {"Ignore", MBID_IGNORE},
 };
 
 // Reads one line's words into a command.
@@ -98,8 +109,10 @@ public:
     Command command() {
         Command c;
         std::string cmd = word();
-        if (cmd == "wait") waitCommand(c);
-        else if (cmd == "expect") expectCommand(c);
+        if (cmd == "wait")
+            waitCommand(c);
+        else if (cmd == "expect")
+            expectCommand(c);
         else if (cmd == "click" || cmd == "dblclick") {
             c.op = cmd == "click" ? Op::Click : Op::DblClick;
             c.control = controlRef();
@@ -194,10 +207,14 @@ private:
     WindowName windowRef() {
         std::string k = word();
         WindowName r;
-        if (k == "frame") r.kind = observe::Top::Frame;
-        else if (k == "dialog") r.kind = observe::Top::Dialog;
-        else if (k == "msgbox") r.kind = observe::Top::MsgBox;
-        else throw Failure{"unknown window kind '" + k + "'"};
+        if (k == "frame")
+            r.kind = observe::Top::Frame;
+        else if (k == "dialog")
+            r.kind = observe::Top::Dialog;
+        else if (k == "msgbox")
+            r.kind = observe::Top::MsgBox;
+        else
+            throw Failure{"unknown window kind '" + k + "'"};
         r.id = id("a window id");
         return r;
     }
@@ -223,8 +240,10 @@ private:
     MenuItemName menuItemRef() {
         MenuItemName m;
         m.byLabel = peek().quoted;
-        if (m.byLabel) m.label = text();
-        else m.id = id("a menu item id");
+        if (m.byLabel)
+            m.label = text();
+        else
+            m.id = id("a menu item id");
         return m;
     }
 
@@ -379,8 +398,7 @@ bool operator==(const Command& a, const Command& b) {
     switch (a.op) {
         case Op::Wait:
         case Op::WaitGone: return sameWindow(a.window, b.window) && a.seconds == b.seconds;
-        case Op::WaitText:
-            return sameControl(a.control, b.control) && a.text == b.text && a.seconds == b.seconds;
+        case Op::WaitText: return sameControl(a.control, b.control) && a.text == b.text && a.seconds == b.seconds;
         case Op::ExpectText:
         case Op::Select: return sameControl(a.control, b.control) && a.text == b.text;
         case Op::ExpectChecked:
@@ -435,9 +453,7 @@ bool parse(const std::string& script, std::vector<Command>& out, ParseError& err
 }
 
 std::string nameOf(const WindowName& w) {
-    const char* k = w.kind == observe::Top::Frame    ? "frame"
-                    : w.kind == observe::Top::Dialog ? "dialog"
-                                                     : "msgbox";
+    const char* k = w.kind == observe::Top::Frame ? "frame" : w.kind == observe::Top::Dialog ? "dialog" : "msgbox";
     return std::string(k) + " " + std::to_string(w.id);
 }
 
@@ -468,9 +484,12 @@ std::string format(const Command& c) {
         case Op::WaitGone: return withSeconds("wait gone " + nameOf(c.window));
         case Op::WaitText: return withSeconds("wait text " + nameOf(c.control) + " " + q);
         case Op::ExpectText: return "expect text " + nameOf(c.control) + " " + q;
-        case Op::ExpectChecked: return std::string("expect ") + (c.state ? "checked " : "unchecked ") + nameOf(c.control);
-        case Op::ExpectEnabled: return std::string("expect ") + (c.state ? "enabled " : "disabled ") + nameOf(c.control);
-        case Op::ExpectMenu: return std::string("expect ") + (c.state ? "enabled" : "disabled") + " menu " + nameOf(c.item);
+        case Op::ExpectChecked:
+            return std::string("expect ") + (c.state ? "checked " : "unchecked ") + nameOf(c.control);
+        case Op::ExpectEnabled:
+            return std::string("expect ") + (c.state ? "enabled " : "disabled ") + nameOf(c.control);
+        case Op::ExpectMenu:
+            return std::string("expect ") + (c.state ? "enabled" : "disabled") + " menu " + nameOf(c.item);
         case Op::Click: return "click " + nameOf(c.control);
         case Op::DblClick: return "dblclick " + nameOf(c.control);
         case Op::Key: return "key " + wordOut(c.text);

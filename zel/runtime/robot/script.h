@@ -23,22 +23,22 @@
 namespace zel::robot {
 
 enum class Op {
-    Wait,          // wait WINDOW [SECONDS]
-    WaitGone,      // wait gone WINDOW [SECONDS]
-    WaitText,      // wait text CONTROL "TEXT" [SECONDS]
-    ExpectText,    // expect text CONTROL "TEXT"
-    ExpectChecked, // expect checked|unchecked CONTROL   (state: checked)
-    ExpectEnabled, // expect enabled|disabled CONTROL   (state: enabled)
-    ExpectMenu,    // expect enabled|disabled menu ITEM (state: enabled)
-    Click,         // click CONTROL
-    DblClick,      // dblclick CONTROL
-    Key,           // key KEY
-    Menu,          // menu ITEM
-    Select,        // select CONTROL "TEXT"
-    Answer,        // answer BUTTON
-    Insert,        // insert X: FOLDER
-    Eject,         // eject X:
-    Screenshot,    // screenshot FILE
+    Wait,           // wait WINDOW [SECONDS]
+    WaitGone,       // wait gone WINDOW [SECONDS]
+    WaitText,       // wait text CONTROL "TEXT" [SECONDS]
+    ExpectText,     // expect text CONTROL "TEXT"
+    ExpectChecked,  // expect checked|unchecked CONTROL   (state: checked)
+    ExpectEnabled,  // expect enabled|disabled CONTROL   (state: enabled)
+    ExpectMenu,     // expect enabled|disabled menu ITEM (state: enabled)
+    Click,          // click CONTROL
+    DblClick,       // dblclick CONTROL
+    Key,            // key KEY
+    Menu,           // menu ITEM
+    Select,         // select CONTROL "TEXT"
+    Answer,         // answer BUTTON
+    Insert,         // insert X: FOLDER
+    Eject,          // eject X:
+    Screenshot,     // screenshot FILE
 };
 
 // A key as a script names it ("Enter", "Alt+F4", "x"), resolved to what the
