@@ -129,6 +129,10 @@ int attach(const RunOptions& o, const std::string& folder) {
         complain(CMD, "the transcript " + absolutePath(o.transcript) + " cannot be written: " + error);
         return RUN_MACHINE_UNUSABLE;
     }
+    if (!o.record.empty() && !canAppend(absolutePath(o.record), error)) {
+        complain(CMD, "the script " + absolutePath(o.record) + " cannot be written: " + error);
+        return RUN_MACHINE_UNUSABLE;
+    }
     return 0;
 }
 

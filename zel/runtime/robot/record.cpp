@@ -194,18 +194,13 @@ private:
     void write() {
         std::string text = "# recorded by zel run --record\n";
         for (const Command& c : commands_) text += robot::format(c) + "\n";
-        std::string tmp = path_ + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out.flush()) {
-                if (!failed_)
-                    std::fprintf(stderr, "%s: cannot write %s\n", zel::transcript::program().c_str(), tmp.c_str());
-                failed_ = true;
-                return;
-            }
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush() && !failed_) {
+            // zel run made sure it could write the file; say so once if that changed
+            std::fprintf(stderr, "%s: cannot write %s\n", zel::transcript::program().c_str(), path_.c_str());
+            failed_ = true;
         }
-        std::rename(tmp.c_str(), path_.c_str());
     }
 
     std::mutex mutex_;
