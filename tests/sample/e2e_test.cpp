@@ -149,6 +149,9 @@ answer Yes
 TEST(SampleE2E, WaitsReturnOnceTheProgramIsIdleAgain) {
     zel::test::TestMachine m;
     RunResult r = runSample(m, R"(wait frame 1
+click frame 1 button 0
+wait checked frame 1 button 0
+expect enabled menu 240
 menu 240
 wait text frame 1 10 "First line"
 expect text frame 1 11 "Second line"
@@ -168,6 +171,8 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nmenu 210\n", "SAMPLE script: 2: menu item 210 is disabled"},
         {"wait frame 1\nwait dialog 100 0.2\n", "SAMPLE script: 2: timed out waiting for dialog 100"},
         {"wait frame 1\nexpect checked frame 1 button 0\n", "SAMPLE script: 2: frame 1 button 0 is unchecked"},
+        {"wait frame 1\nwait checked frame 1 button 0 0.1\n",
+         "SAMPLE script: 2: timed out waiting for frame 1 button 0 to be checked"},
         {"wait frame 1\nfly away\n", "SAMPLE script: 2: unknown command 'fly'"},
         {"wait frame 1\nmenu 220\nclick frame 1 button 0\n", "SAMPLE script: 3: frame 1 button 0 is disabled"},
         {"wait frame 1\neject C:\n", "SAMPLE script: 2: C: is not a diskette drive"},

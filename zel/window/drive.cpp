@@ -405,6 +405,14 @@ bool waitText(const ControlName& name, const std::string& want, double secs, std
     });
 }
 
+bool waitChecked(const ControlName& name, bool checked, double secs) {
+    return waitLocked(secs, [&] {
+        Window* w = control(name);
+        ButtonState* b = w ? w->as<ButtonState>() : nullptr;
+        return b && (b->check != 0) == checked;
+    });
+}
+
 bool waitIdle(HMQ queue, uint64_t taken, double secs) {
     WindowSystem& s = windowSystem();
     return waitLocked(secs, [&] {

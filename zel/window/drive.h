@@ -126,6 +126,8 @@ bool waitShown(const WindowName& name, double secs, HMQ& queue);
 bool waitGone(const WindowName& name, double secs);
 // Until the control's text is `want`; last: its text when last seen.
 bool waitText(const ControlName& name, const std::string& want, double secs, std::string& last);
+// Until the control (a check box) is checked, or unchecked.
+bool waitChecked(const ControlName& name, bool checked, double secs);
 // Until the queue's thread has taken all input up to `taken` and waits for
 // more with nothing posted or sent to it; at once for a queue that is gone.
 bool waitIdle(HMQ queue, uint64_t taken, double secs);

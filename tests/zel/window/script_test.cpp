@@ -21,6 +21,7 @@ TEST(Script, LinesFormatToTheirCanonicalSpelling) {
         {"  wait gone msgbox 630\t# the prompt", "wait gone msgbox 630"},
         {"wait text frame 1 static 010 \"- done\" 60", "wait text frame 1 static 8 \"- done\" 60"},
         {"expect unchecked frame 1 button 0", "expect unchecked frame 1 button 0"},
+        {"wait unchecked frame 1 button 1 3.0", "wait unchecked frame 1 button 1 3"},
         {"expect disabled menu \"Settings...\"", "expect disabled menu \"Settings...\""},
         {"expect enabled dialog 100 list 210", "expect enabled dialog 100 list 210"},
         {"select dialog 100 210 \"D\"", "select dialog 100 210 \"D\""},

@@ -162,6 +162,11 @@ private:
                                   zel::transcript::quote(c.text) + " (it is " + zel::transcript::quote(last) + ")"};
                 return settle();
             }
+            case Op::WaitChecked:
+                if (!drive::waitChecked(c.control, c.state, secs))
+                    throw Failure{"timed out waiting for " + robot::nameOf(c.control) + " to be " +
+                                  (c.state ? "checked" : "unchecked")};
+                return settle();
             case Op::ExpectText: {
                 observe::WindowView v = existing(c.control);
                 if (v.text != c.text)

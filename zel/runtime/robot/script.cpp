@@ -258,6 +258,11 @@ private:
             c.op = Op::WaitText;
             c.control = controlRef();
             c.text = text();
+        } else if (!t.quoted && (t.text == "checked" || t.text == "unchecked")) {
+            ++pos_;
+            c.op = Op::WaitChecked;
+            c.state = t.text == "checked";
+            c.control = controlRef();
         } else {
             c.op = Op::Wait;
             c.window = windowRef();
@@ -399,6 +404,8 @@ bool operator==(const Command& a, const Command& b) {
         case Op::Wait:
         case Op::WaitGone: return sameWindow(a.window, b.window) && a.seconds == b.seconds;
         case Op::WaitText: return sameControl(a.control, b.control) && a.text == b.text && a.seconds == b.seconds;
+        case Op::WaitChecked:
+            return sameControl(a.control, b.control) && a.state == b.state && a.seconds == b.seconds;
         case Op::ExpectText:
         case Op::Select: return sameControl(a.control, b.control) && a.text == b.text;
         case Op::ExpectChecked:
@@ -483,6 +490,8 @@ std::string format(const Command& c) {
         case Op::Wait: return withSeconds("wait " + nameOf(c.window));
         case Op::WaitGone: return withSeconds("wait gone " + nameOf(c.window));
         case Op::WaitText: return withSeconds("wait text " + nameOf(c.control) + " " + q);
+        case Op::WaitChecked:
+            return withSeconds(std::string("wait ") + (c.state ? "checked " : "unchecked ") + nameOf(c.control));
         case Op::ExpectText: return "expect text " + nameOf(c.control) + " " + q;
         case Op::ExpectChecked:
             return std::string("expect ") + (c.state ? "checked " : "unchecked ") + nameOf(c.control);

@@ -26,6 +26,7 @@ enum class Op {
     Wait,           // wait WINDOW [SECONDS]
     WaitGone,       // wait gone WINDOW [SECONDS]
     WaitText,       // wait text CONTROL "TEXT" [SECONDS]
+    WaitChecked,    // wait checked|unchecked CONTROL [SECONDS] (state: checked)
     ExpectText,     // expect text CONTROL "TEXT"
     ExpectChecked,  // expect checked|unchecked CONTROL   (state: checked)
     ExpectEnabled,  // expect enabled|disabled CONTROL   (state: enabled)
@@ -60,9 +61,9 @@ struct Command {
     size_t line = 0;  // 1-based, in the script it was parsed from
     Op op = Op::Wait;
     win::drive::WindowName window;    // Wait, WaitGone
-    win::drive::ControlName control;  // WaitText, Expect*, Click, DblClick, Select
+    win::drive::ControlName control;  // WaitText, WaitChecked, Expect*, Click, DblClick, Select
     win::drive::MenuItemName item;    // ExpectMenu, Menu
-    bool state = false;               // ExpectChecked, ExpectEnabled, ExpectMenu
+    bool state = false;               // WaitChecked, ExpectChecked, ExpectEnabled, ExpectMenu
     std::string text;                 // the quoted text; the key's name; the folder; the file
     std::optional<double> seconds;    // the waits' time-out as written
     USHORT button = 0;                // Answer: MBID_*
