@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # `zel run --record` of a person's session with the installer in a real
 # window (a private Xvfb; the person is xdotool, whose mouse and keys go
-# through the X server): the about box closed with Enter, two groups
-# checked, Set drives with the second group moved to D:, Install, each
-# diskette asked for inserted from the changer's strip (Ctrl+Shift+N) and
-# the prompt's button clicked, F3 and Yes. The recorded script, replayed
-# headless on a machine made the same way, gives the same transcript and
-# the same files on the drives.
+# through the X server): the about box closed with Enter, a screenshot
+# (Ctrl+F12), two groups checked, Set drives with the second group moved to
+# D:, Install, each diskette asked for inserted from the changer's strip
+# (Ctrl+Shift+N) and the prompt's button clicked, F3 and Yes. The recorded
+# script, replayed headless on a machine made the same way, gives the same
+# transcript and the same files on the drives, and takes the screenshot.
 # Usage: xvfb_record.sh ZEL BINDIR MEDIA OUTDIR
 set -euo pipefail
 zel=$1 bindir=$2 media=$3 out=$4
@@ -110,6 +110,7 @@ key() { xdotool key "$1"; sleep 0.3; }
 until_lines 1 'show dialog 101'
 key Return
 until_lines 1 'show frame 1'
+key ctrl+F12                       # the recorder's screenshot key
 click 101 235                      # Sample Programs
 click 101 300                      # Online Information
 click 62 140                       # Options
@@ -165,16 +166,22 @@ timeout -k 5 240 "$zel" run "$work/m2" --headless --script "$work/rec.script" --
 rc=$?
 set -e
 [ "$rc" -eq 0 ] || { cat "$work/replay.log"; cat "$work/t2.txt"; fail "the replay ended with $rc"; }
-# The same lines of each program in the same order (the installer's and
-# the transfer utility's lines interleave as their processes run).
-for program in CASTOR32 FERRIX; do
-  if ! diff <(grep "^$program " "$work/t1.txt") <(grep "^$program " "$work/t2.txt") >"$work/diff.txt"; then
-    cat "$work/diff.txt"
-    fail "the replay's transcript differs ($program)"
-  fi
-done
+# The same lines, as many times each; and in the same order those of the
+# dialogue with the person (windows shown and hidden, boxes and their
+# answers, the main window's texts). The rest interleave as the processes
+# and threads that write them run: the transfer utility's lines with the
+# installer's, the installer's worker's (exec, the status dialog) with its
+# main thread's, differently in two runs of the same script.
+if ! diff <(sort "$work/t1.txt") <(sort "$work/t2.txt") >"$work/diff.txt"; then
+  cat "$work/diff.txt"
+  fail "the replay's transcript has other lines"
+fi
+dialogue='^CASTOR32 (msgbox|answer|show frame|hide frame|show dialog 10[01]|hide dialog 10[01]|text frame|exit)'
+if ! diff <(grep -E "$dialogue" "$work/t1.txt") <(grep -E "$dialogue" "$work/t2.txt") >"$work/diff.txt"; then
+  cat "$work/diff.txt"
+  fail "the replay's dialogue differs"
+fi
 [ "$(grep -vc '^CASTOR32 \|^FERRIX ' "$work/t1.txt")" -eq 0 ] || fail "lines of another program"
-[ "$(wc -l <"$work/t1.txt")" -eq "$(wc -l <"$work/t2.txt")" ] || fail "the replay's transcript differs in length"
 cp "$work/t1.txt" "$out/recorded-transcript.txt"
 files() { (cd "$1/drives" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 if ! diff <(files "$work/m1") <(files "$work/m2") >"$work/diff.txt"; then
@@ -182,4 +189,7 @@ if ! diff <(files "$work/m1") <(files "$work/m2") >"$work/diff.txt"; then
   fail "the replay left other files on the drives"
 fi
 [ "$(files "$work/m1" | wc -l)" -gt 100 ] || fail "the installation left few files"
+grep -qx "screenshot $work/rec-1.png" "$work/rec.script" || fail "Ctrl+F12 wrote no screenshot line"
+[ -s "$work/rec-1.png" ] || fail "the replay took no screenshot"
+cp "$work/rec-1.png" "$out/recorded-replay.png"
 echo "1 passed, 0 failed"

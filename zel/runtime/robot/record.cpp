@@ -56,8 +56,10 @@ public:
         switch (in.what) {
             case What::None: return false;
             case What::Key:
-                if (isScreenshotKey(in)) {
-                    if (!(in.flags & KC_KEYUP)) {
+                // its release too, whether Ctrl is still held or not
+                if (isScreenshotKey(in) || (shotKeyDown_ && (in.flags & KC_KEYUP) && in.vk == VK_F12)) {
+                    shotKeyDown_ = !(in.flags & KC_KEYUP);
+                    if (shotKeyDown_ && !(in.flags & KC_PREVDOWN)) {
                         c.op = Op::Screenshot;
                         c.text = screenshotName();
                         add(c);
@@ -211,6 +213,7 @@ private:
     Diskettes diskettes_;
     Clock::time_point last_;
     int shots_ = 0;
+    bool shotKeyDown_ = false;
     bool failed_ = false;
 };
 
