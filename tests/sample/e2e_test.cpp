@@ -143,6 +143,26 @@ answer Yes
                             "SAMPLE answer msgbox 1 OK", "SAMPLE answer msgbox 600 YES"});
 }
 
+// Every wait returns once the program is idle again: the line written right
+// after the one waited for is there for the next expect, though the program
+// paused between the two.
+TEST(SampleE2E, WaitsReturnOnceTheProgramIsIdleAgain) {
+    zel::test::TestMachine m;
+    RunResult r = runSample(m, R"(wait frame 1
+click frame 1 button 0
+wait checked frame 1 button 0
+expect enabled menu 240
+menu 240
+wait text frame 1 10 "First line"
+expect text frame 1 11 "Second line"
+key F3
+answer Yes
+)");
+    EXPECT_EQ(r.code, 0);
+    expectInOrder(r.lines, {"SAMPLE text frame 1 10 \"First line\"", "SAMPLE text frame 1 11 \"Second line\"",
+                            "SAMPLE exit 0"});
+}
+
 TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
     struct Case {
         const char* script;
@@ -151,6 +171,8 @@ TEST(SampleE2E, ScriptFailuresEndTheProgramWithCode3) {
         {"wait frame 1\nmenu 210\n", "SAMPLE script: 2: menu item 210 is disabled"},
         {"wait frame 1\nwait dialog 100 0.2\n", "SAMPLE script: 2: timed out waiting for dialog 100"},
         {"wait frame 1\nexpect checked frame 1 button 0\n", "SAMPLE script: 2: frame 1 button 0 is unchecked"},
+        {"wait frame 1\nwait checked frame 1 button 0 0.1\n",
+         "SAMPLE script: 2: timed out waiting for frame 1 button 0 to be checked"},
         {"wait frame 1\nfly away\n", "SAMPLE script: 2: unknown command 'fly'"},
         {"wait frame 1\nmenu 220\nclick frame 1 button 0\n", "SAMPLE script: 3: frame 1 button 0 is disabled"},
         {"wait frame 1\neject C:\n", "SAMPLE script: 2: C: is not a diskette drive"},

@@ -2,7 +2,8 @@
 // the README's screenshot): a frame with a menu bar and an accelerator, two
 // check boxes that enable a menu item, a dialog with a drop-down list and a
 // word-wrapped text, and message boxes; quitting asks for confirmation in
-// the input hook; an exit routine may show a last box.
+// the input hook; an exit routine may show a last box; a menu item writes two
+// lines of results in a row.
 #include <zel/zel.h>
 
 #include <cstdio>
@@ -13,10 +14,10 @@ namespace {
 
 enum : USHORT {
     ID_FRAME = 1,
-    ID_OPTIONS = 200, ID_SETTINGS = 210, ID_MESSAGE = 220, ID_EXIT = 230,
+    ID_OPTIONS = 200, ID_SETTINGS = 210, ID_MESSAGE = 220, ID_EXIT = 230, ID_TWO_LINES = 240,
     ID_HELP = 300, ID_ABOUT = 350,
     DLG_SETTINGS = 100, ID_LABEL = 101, ID_DRIVE = 110, ID_NOTE = 120, ID_OK = 130, ID_CANCEL = 140,
-    ID_RESULT = 10,
+    ID_RESULT = 10, ID_RESULT2 = 11,
     S_TITLE = 1, S_PROMPT = 2, S_BOX0 = 3, S_BOX1 = 4, S_QUIT = 5, S_LIKE = 6, S_ABOUT = 7, S_CHOSEN = 8, S_PEARS = 9,
 };
 
@@ -41,9 +42,10 @@ const RESMENUITEM optionItems[] = {
     {"~Message", ID_MESSAGE, MIS_TEXT, 0, 0},
     {nullptr, 0, MIS_SEPARATOR, 0, 0},
     {"E~xit\tF3", ID_EXIT, MIS_TEXT, 0, 0},
+    {"~Two lines", ID_TWO_LINES, MIS_TEXT, 0, 0},
 };
 const RESMENUITEM helpItems[] = {{"~About...", ID_ABOUT, MIS_TEXT, 0, 0}};
-const RESMENU menus[] = {{1, 2, barItems}, {201, 5, optionItems}, {301, 1, helpItems}};
+const RESMENU menus[] = {{1, 2, barItems}, {201, 6, optionItems}, {301, 1, helpItems}};
 const ACCEL keys[] = {{AF_VIRTUALKEY, VK_F3, ID_EXIT}};
 const RESACCELTABLE accels[] = {{1, 1, keys}};
 const DLGITEM settingsItems[] = {
@@ -67,6 +69,15 @@ HWND boxes[2];
 int checked = 0;
 char drive[2] = "C";
 char text[512], caption[512];
+
+constexpr ULONG WM_WORK_DONE = WM_USER + 1;
+
+// Work on a thread of its own, which says on the client's queue when it is
+// done: by then the command that started it has long returned.
+void APIENTRY Worker(ULONG) {
+    DosSleep(100);
+    WinPostMsg(client, WM_WORK_DONE, nullptr, nullptr);
+}
 
 void setMenu() {
     HWND menu = WinWindowFromID(frame, FID_MENU);
@@ -126,9 +137,20 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
             WinCreateWindow(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT, 40, 60, 300, h, hwnd, HWND_TOP, ID_RESULT,
                             nullptr, nullptr);
+            WinCreateWindow(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT, 40, 40, 300, h, hwnd, HWND_TOP, ID_RESULT2,
+                            nullptr, nullptr);
             WinSetFocus(HWND_DESKTOP, boxes[0]);
             return nullptr;
         }
+        case WM_WORK_DONE:
+            // Two result lines one after the other, as an installer writes
+            // its results when its worker is done, with the processor given
+            // away between them: a script that waits for the first must
+            // still find the second.
+            WinSetWindowText(WinWindowFromID(hwnd, ID_RESULT), "First line");
+            DosSleep(50);
+            WinSetWindowText(WinWindowFromID(hwnd, ID_RESULT2), "Second line");
+            return nullptr;
         case WM_PAINT: {
             RECTL r;
             HPS ps = WinBeginPaint(hwnd, 0, &r);
@@ -162,6 +184,11 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                     WinMessageBox(HWND_DESKTOP, frame, text, caption, 1, MB_OK | MB_ICONASTERISK | MB_MOVEABLE);
                     break;
                 case ID_EXIT: WinPostMsg(frame, WM_QUIT, nullptr, nullptr); break;
+                case ID_TWO_LINES: {
+                    TID tid;
+                    DosCreateThread(&tid, Worker, 0, 0, 65536);
+                    break;
+                }
             }
             return nullptr;
     }

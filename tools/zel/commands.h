@@ -93,6 +93,7 @@ struct RunOptions {
     std::string script;
     std::string transcript;
     bool transcriptTimes = false;  // prefix each transcript line with the time since the start
+    std::string record;            // write what the person does in the window as a robot script
     std::string program;  // the ZEL path, e.g. A:\FERRIX.EXE
     std::vector<std::string> args;
 };

@@ -64,7 +64,7 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     std::vector<std::string> env;
     std::string processor = commandProcessorSource();
     std::vector<std::string> ours{"ZEL_MACHINE=", "ZEL_TRANSCRIPT=", "ZEL_TRANSCRIPT_START=",
-                                  "ZEL_SCRIPT=",  "ZEL_DISPLAY=",    "ZEL_ARGSTRING="};
+                                  "ZEL_SCRIPT=",  "ZEL_DISPLAY=",    "ZEL_ARGSTRING=", "ZEL_RECORD="};
     if (!processor.empty()) ours.push_back("ZEL_COMMAND_PROCESSOR=");
     for (char** e = environ; e && *e; ++e) {
         bool drop = false;
@@ -77,6 +77,7 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     if (!o.transcript.empty() && o.transcriptTimes)
         env.push_back(std::string(zel::transcript::ZEL_TRANSCRIPT_START_ENV) + "=" + std::to_string(startedAt));
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
+    if (!o.record.empty()) env.push_back("ZEL_RECORD=" + absolutePath(o.record));
     env.push_back(std::string("ZEL_DISPLAY=") + mode);
     return env;
 }
@@ -126,6 +127,10 @@ int attach(const RunOptions& o, const std::string& folder) {
     }
     if (!o.transcript.empty() && !canAppend(absolutePath(o.transcript), error)) {
         complain(CMD, "the transcript " + absolutePath(o.transcript) + " cannot be written: " + error);
+        return RUN_MACHINE_UNUSABLE;
+    }
+    if (!o.record.empty() && !canAppend(absolutePath(o.record), error)) {
+        complain(CMD, "the script " + absolutePath(o.record) + " cannot be written: " + error);
         return RUN_MACHINE_UNUSABLE;
     }
     return 0;
@@ -329,11 +334,17 @@ Subcommand addRunCommand(CLI::App& app) {
         codes + ").";
     CLI::App* c = app.add_subcommand("run", description);
     c->add_option("MACHINE", o->machine, "The machine folder")->required();
-    c->add_flag("--headless", o->headless,
-                "No window: ZEL_DISPLAY=headless (sdl otherwise); a program with windows then needs --script, "
-                "else it ends at once with " +
-                    std::to_string(RUN_CANNOT_START));
-    c->add_option("--script", o->script, "A robot script that drives the program");
+    CLI::Option* headless =
+        c->add_flag("--headless", o->headless,
+                    "No window: ZEL_DISPLAY=headless (sdl otherwise); a program with windows then needs --script, "
+                    "else it ends at once with " +
+                        std::to_string(RUN_CANNOT_START));
+    CLI::Option* script = c->add_option("--script", o->script, "A robot script that drives the program");
+    c->add_option("--record", o->record,
+                  "Write what the person does in the window as a robot script to this file (Ctrl+F12 adds a "
+                  "screenshot); docs/robot.md")
+        ->excludes(script)
+        ->excludes(headless);
     CLI::Option* transcript = c->add_option("--transcript", o->transcript, "Append the run's events to this file");
     c->add_flag("--transcript-times", o->transcriptTimes,
                 "Begin every transcript line with the time since this run started, in monotonic milliseconds "

@@ -5,6 +5,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace zel::win::drive {
@@ -129,7 +130,146 @@ MenuItem* menuItem(const MenuItemName& name, Window** holder) {
     return nullptr;
 }
 
+observe::Top topOf(TopKind k) {
+    switch (k) {
+        case TopKind::Frame: return observe::Top::Frame;
+        case TopKind::Dialog: return observe::Top::Dialog;
+        case TopKind::MsgBox: return observe::Top::MsgBox;
+        default: return observe::Top::None;
+    }
+}
+
+// The top-level window w is in, when a script names it so that the name
+// finds it (lock held).
+bool scriptName(Window* w, WindowName& name) {
+    while (w && w->parent != HWND_DESKTOP) w = find(w->parent);
+    if (!w) return false;
+    name = {topOf(w->top), static_cast<USHORT>(w->id)};
+    return name.kind != observe::Top::None && topWindow(name) == w;
+}
+
+// A control's name that finds it (lock held).
+bool scriptName(Window* w, ControlClass cls, ControlName& name) {
+    if (!scriptName(w, name.window)) return false;
+    name.cls = cls;
+    name.id = static_cast<USHORT>(w->id);
+    return control(name) == w;
+}
+
+std::atomic<InputRecorder> recorder{nullptr};
+
+// What a mouse button pressed at x, y does, in a script's words (lock held).
+PersonInput meaningOfMouse(ULONG msg, LONG x, LONG y) {
+    PersonInput in;
+    if (msg != WM_BUTTON1DOWN && msg != WM_BUTTON1DBLCLK) return in;
+    Window* w = find(windowFromPoint(x, y));
+    if (!w || !enabledChain(w)) return in;
+    LONG ox, oy;
+    screenOrigin(w, ox, oy);
+    if (MenuState* m = w->menu()) {
+        for (const MenuItem& it : m->items)
+            if (x - ox >= it.rc.xLeft && x - ox < it.rc.xRight && y - oy >= it.rc.yBottom && y - oy < it.rc.yTop) {
+                if (it.sub || (it.style & MIS_SEPARATOR) || (it.attr & MIA_DISABLED)) return in;
+                in.what = PersonInput::What::Menu;
+                in.id = static_cast<USHORT>(it.id);
+            }
+        return in;
+    }
+    if (w->kind == Kind::List) {
+        // a dropped list: the drop-down list it belongs to, and the entry
+        // whose row holds the point
+        for (auto& [h, c] : windowSystem().windows) {
+            DropDownState* d = c->destroyed ? nullptr : c->dropDown();
+            if (!d || d->popup != w->h) continue;
+            LONG best = -1, bestDist = 0;
+            for (LONG i = 0; i < static_cast<LONG>(d->items.size()); ++i) {
+                LONG cx, cy;
+                if (!zel::win::listEntryCentre(h, i, cx, cy)) break;
+                LONG dist = cy > y ? cy - y : y - cy;
+                if (best < 0 || dist < bestDist) best = i, bestDist = dist;
+            }
+            if (best >= 0 && scriptName(c.get(), ControlClass::Any, in.control)) {
+                in.what = PersonInput::What::Select;
+                in.text = d->items[static_cast<size_t>(best)];
+            }
+            return in;
+        }
+        return in;
+    }
+    if (w->kind != Kind::Button) return in;
+    Window* top = w;
+    while (top && top->parent != HWND_DESKTOP) top = find(top->parent);
+    if (top && top->top == TopKind::MsgBox) {
+        in.what = PersonInput::What::Answer;
+        in.id = static_cast<USHORT>(w->id);
+        return in;
+    }
+    if (scriptName(w, ControlClass::Button, in.control))
+        in.what = msg == WM_BUTTON1DBLCLK ? PersonInput::What::DblClick : PersonInput::What::Click;
+    return in;
+}
+
 }  // namespace
+
+void setInputRecorder(InputRecorder fn) { recorder = fn; }
+
+bool recordMouse(ULONG msg, LONG x, LONG y) {
+    InputRecorder fn = recorder;
+    if (!fn) return false;
+    PersonInput in;
+    {
+        Lock lk(windowSystem().mutex);
+        in = meaningOfMouse(msg, x, y);
+    }
+    return fn(in);
+}
+
+bool recordKey(USHORT flags, USHORT ch, USHORT vk) {
+    InputRecorder fn = recorder;
+    if (!fn) return false;
+    PersonInput in;
+    in.what = PersonInput::What::Key;
+    in.flags = flags;
+    in.ch = ch;
+    in.vk = vk;
+    return fn(in);
+}
+
+std::vector<TopWindow> visibleTops() {
+    Lock lk(windowSystem().mutex);
+    std::vector<std::pair<uint64_t, TopWindow>> found;
+    for (HWND h : desktop()->children) {
+        Window* w = find(h);
+        WindowName name;
+        if (w && visibleChain(w) && scriptName(w, name)) found.push_back({w->serial, {h, name}});
+    }
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<TopWindow> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+std::vector<ControlText> visibleTexts() {
+    std::vector<TopWindow> tops = visibleTops();
+    Lock lk(windowSystem().mutex);
+    std::vector<ControlText> out;
+    for (const TopWindow& t : tops) {
+        Window* top = find(t.hwnd);
+        if (!top) continue;
+        std::vector<Window*> all;
+        descendants(top, all);
+        std::sort(all.begin(), all.end(), [](Window* a, Window* b) { return a->serial < b->serial; });
+        for (Window* w : all) {
+            ControlText c;
+            if (w->kind == Kind::Static && visibleChain(w) && scriptName(w, ControlClass::Static, c.name)) {
+                c.hwnd = w->h;
+                c.text = w->text;
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
 
 bool findControl(const ControlName& name, observe::WindowView& out) {
     Lock lk(windowSystem().mutex);
@@ -265,6 +405,14 @@ bool waitText(const ControlName& name, const std::string& want, double secs, std
     });
 }
 
+bool waitChecked(const ControlName& name, bool checked, double secs) {
+    return waitLocked(secs, [&] {
+        Window* w = control(name);
+        ButtonState* b = w ? w->as<ButtonState>() : nullptr;
+        return b && (b->check != 0) == checked;
+    });
+}
+
 bool waitIdle(HMQ queue, uint64_t taken, double secs) {
     WindowSystem& s = windowSystem();
     return waitLocked(secs, [&] {
@@ -272,6 +420,18 @@ bool waitIdle(HMQ queue, uint64_t taken, double secs) {
         if (it == s.queues.end()) return true;  // destroyed
         const Queue* q = it->second;
         return q->destroyed || (q->inputTaken >= taken && q->waiting && q->posted.empty() && q->sends.empty());
+    });
+}
+
+bool waitSettled(double secs) {
+    WindowSystem& s = windowSystem();
+    return waitLocked(secs, [&] {
+        for (auto& [h, w] : s.windows) {
+            if (w->destroyed || !w->q || w->kind == Kind::Desktop || !visibleChain(w.get())) continue;
+            const Queue* q = w->q;
+            if (!q->destroyed && !(q->waiting && q->posted.empty() && q->sends.empty())) return false;
+        }
+        return true;
     });
 }
 

@@ -126,13 +126,74 @@ bool waitShown(const WindowName& name, double secs, HMQ& queue);
 bool waitGone(const WindowName& name, double secs);
 // Until the control's text is `want`; last: its text when last seen.
 bool waitText(const ControlName& name, const std::string& want, double secs, std::string& last);
+// Until the control (a check box) is checked, or unchecked.
+bool waitChecked(const ControlName& name, bool checked, double secs);
 // Until the queue's thread has taken all input up to `taken` and waits for
 // more with nothing posted or sent to it; at once for a queue that is gone.
 bool waitIdle(HMQ queue, uint64_t taken, double secs);
 
+// Until every thread that owns a visible window waits for input with
+// nothing posted or sent to it: what a change that a wait saw set off on
+// those threads is done (the next line of text written right after the one
+// waited for).
+bool waitSettled(double secs);
+
 // The queue of the active window's thread, else the first queue made (the
 // main thread's); 0 when there is none.
 HMQ mainQueue();
+
+// --- what a person does (zel run --record) -------------------------------------
+// The display's input (observe::postMouse, postKey) is shown to the recorder
+// before it is posted, as what a script would say to give it.
+
+struct PersonInput {
+    enum class What {
+        None,      // nothing a script says (a title bar, a menu bar item that opens its pull-down ...)
+        Click,     // control: a button, check box or radio button
+        DblClick,  // control
+        Answer,    // id: the MBID_* of a message box's button
+        Menu,      // id: a menu item that does something (not one that opens a pull-down)
+        Select,    // control: a drop-down list; text: the entry
+        Key,       // flags, ch, vk as the display posts them (key releases too)
+    };
+    What what = What::None;
+    ControlName control;
+    USHORT id = 0;
+    std::string text;
+    USHORT flags = 0, ch = 0, vk = 0;
+};
+
+// Called on the display's input thread, without the window system's lock;
+// true when the input is the recorder's own (its screenshot key) and is not
+// to be posted. One recorder; null removes it.
+using InputRecorder = bool (*)(const PersonInput& input);
+void setInputRecorder(InputRecorder fn);
+
+// The input paths' calls: true when the input is not to be posted.
+bool recordMouse(ULONG msg, LONG x, LONG y);
+bool recordKey(USHORT flags, USHORT ch, USHORT vk);
+
+// The visible top-level windows that a script can name (frames, dialogs,
+// message boxes), oldest first; `name` is what a script says for each.
+struct TopWindow {
+    HWND hwnd = 0;
+    WindowName name;
+};
+std::vector<TopWindow> visibleTops();
+
+// The texts of the statics in those windows that a script can name, in the
+// order visibleTops() gives the windows and each window's controls by age.
+struct ControlText {
+    HWND hwnd = 0;
+    ControlName name;
+    std::string text;
+};
+std::vector<ControlText> visibleTexts();
+
+// Starts the recorder when ZEL_RECORD names a script file to write; only
+// the first call does anything (WinInitialize, as for the robot). Defined
+// by the recorder.
+void startRecorderIfAsked();
 
 }  // namespace zel::win::drive
 

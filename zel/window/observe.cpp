@@ -2,6 +2,7 @@
 // change notification, input from a display, and the screen's hooks.
 #include "observe.h"
 
+#include "drive.h"
 #include "internal.h"
 
 #include <atomic>
@@ -173,6 +174,7 @@ uint64_t waitForChange(uint64_t seen, int timeoutMs) {
 }
 
 bool postMouse(ULONG msg, LONG x, LONG y) {
+    if (drive::recordMouse(msg, x, y)) return true;
     WindowSystem& s = windowSystem();
     Lock lk(s.mutex);
     // The window a button went down on gets the pointer until the button
@@ -189,6 +191,7 @@ bool postMouse(ULONG msg, LONG x, LONG y) {
 }
 
 bool postKey(USHORT flags, USHORT ch, USHORT vk) {
+    if (drive::recordKey(flags, ch, vk)) return true;
     WindowSystem& s = windowSystem();
     Lock lk(s.mutex);
     HWND target = s.focus ? s.focus : s.active;
