@@ -81,6 +81,7 @@ extern "C" {
 #define ERROR_ALREADY_RESET 300         /* the event semaphore was already reset */
 #define ERROR_INVALID_PROCID 303        /* not a process this process started */
 #define ERROR_INVALID_THREADID 309      /* no such thread */
+#define ERROR_THREAD_NOT_TERMINATED 294 /* the thread is still running */
 #define ERROR_MR_MID_NOT_FOUND 317      /* no such message in the message file */
 #define ERROR_MR_UN_ACC_MSGF 318        /* the message file cannot be read */
 #define ERROR_MR_INV_IVCOUNT 320        /* too many insertion texts */
@@ -382,6 +383,11 @@ int _beginthread(void (*start)(void*), void* stack, unsigned stackSize, void* ar
    when resumed. The main thread is thread 1. */
 APIRET APIENTRY DosSuspendThread(TID tid);
 APIRET APIENTRY DosResumeThread(TID tid);
+/* Waits until thread *ptid has ended (DCWW_WAIT), or tells whether it has
+   (DCWW_NOWAIT: ERROR_THREAD_NOT_TERMINATED while it runs). A thread id of
+   0 (any thread) is not supported; the caller's own id, an id of no thread
+   (one that has ended, too) give ERROR_INVALID_THREADID. */
+APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 APIRET APIENTRY DosSleep(ULONG msec);
 
 #define DC_SEM_SHARED 0x01
