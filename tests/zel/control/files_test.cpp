@@ -401,6 +401,41 @@ TEST(DosMove, RenamesAndMovesWithinADrive) {
     }
 }
 
+// A program is a file named *.EXE: one that comes to have such a name, by
+// being created or by a rename onto it (the transfer utility unpacks beside
+// the target and renames), can be started by DosExecPgm.
+TEST(ProgramFiles, AFileThatComesToHaveAProgramsNameCanRun) {
+    TestMachine m;
+    auto runnable = [&](const char* host) {
+        struct stat st;
+        return ::stat(m.host('D', host).c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
+    };
+    const struct {
+        const char* name;
+        bool run;
+    } created[] = {{"D:\\NEW.EXE", true}, {"D:\\new2.exe", true}, {"D:\\NEW.TXT", false}, {"D:\\EXE", false}};
+    for (const auto& c : created) {
+        SCOPED_TRACE(c.name);
+        HFILE h = 0;
+        ASSERT_EQ(openFile(c.name, h, OPEN_OR_CREATE, READWRITE), NO_ERROR);
+        DosClose(h);
+        EXPECT_EQ(runnable(std::string(c.name).substr(3).c_str()), c.run);
+    }
+    m.write('D', "~FX00001.TMP", "unpacked", 0644);
+    ASSERT_EQ(DosMove("D:\\~FX00001.TMP", "D:\\HELLO.EXE"), NO_ERROR);
+    EXPECT_TRUE(runnable("HELLO.EXE"));
+    m.write('D', "~FX00002.TMP", "unpacked", 0644);
+    ASSERT_EQ(DosMove("D:\\~FX00002.TMP", "D:\\HELLO.C"), NO_ERROR);
+    EXPECT_FALSE(runnable("HELLO.C"));
+    // A folder keeps its bits whatever it is called.
+    m.mkdir('D', "Dir");
+    ::chmod(m.host('D', "Dir").c_str(), 0700);
+    ASSERT_EQ(DosMove("D:\\DIR", "D:\\DIR.EXE"), NO_ERROR);
+    struct stat st;
+    ASSERT_EQ(::stat(m.host('D', "DIR.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
 TEST(DosMove, ListingsFollowTheMove) {
     TestMachine m;
     m.write('D', "Dir/a.txt", "a");
