@@ -9,6 +9,7 @@
 
 #include <zel/paint.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -125,6 +126,35 @@ LONG APIENTRY GpiLine(HPS hps, const POINTL* pptl) {
     op.color = p->color;
     p->at = *pptl;
     add(w, std::move(op));
+    return 1;
+}
+
+LONG APIENTRY GpiBox(HPS hps, LONG lControl, const POINTL* pptlCorner, LONG, LONG) {
+    zel::threads::checkpoint();
+    Lock lk(windowSystem().mutex);
+    Pen* p = penOf(hps);
+    Window* w = windowOf(hps);
+    if (!p || !w || !pptlCorner) return 0;
+    LONG x0 = std::min(p->at.x, pptlCorner->x), x1 = std::max(p->at.x, pptlCorner->x);
+    LONG y0 = std::min(p->at.y, pptlCorner->y), y1 = std::max(p->at.y, pptlCorner->y);
+    if (lControl & DRO_FILL) {
+        observe::DrawOp fill;
+        fill.kind = observe::DrawOp::Fill;
+        fill.rc = {x0, y0, x1 + 1, y1 + 1};  // both corners inclusive
+        fill.color = p->color;
+        add(w, std::move(fill));
+    }
+    if (lControl & DRO_OUTLINE) {
+        const POINTL corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        for (int i = 0; i < 4; ++i) {
+            observe::DrawOp edge;
+            edge.kind = observe::DrawOp::Line;
+            edge.from = corners[i];
+            edge.to = corners[i + 1];
+            edge.color = p->color;
+            add(w, std::move(edge));
+        }
+    }
     return 1;
 }
 

@@ -64,6 +64,15 @@ BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor);
 BOOL APIENTRY GpiMove(HPS hps, const POINTL* pptl);
 LONG APIENTRY GpiLine(HPS hps, const POINTL* pptl);
 
+/* A box between the current position and the corner pptlCorner, filled
+   (DRO_FILL), outlined (DRO_OUTLINE) or both, in the pen's colour; the
+   rounding is not drawn. Returns 1, or 0 when hps is not a presentation
+   space. */
+#define DRO_FILL 1
+#define DRO_OUTLINE 2
+#define DRO_OUTLINEFILL 3
+LONG APIENTRY GpiBox(HPS hps, LONG lControl, const POINTL* pptlCorner, LONG lHRound, LONG lVRound);
+
 #ifdef __cplusplus
 }
 #endif
