@@ -1,5 +1,6 @@
 #include "folder_view.h"
 
+#include "icon_file.h"
 #include "launch.h"
 #include "setup_values.h"
 
@@ -25,6 +26,7 @@ constexpr LONG PICTURE = 32;
 struct Shown {
     HOBJECT handle;
     std::string cls, title, id, setup;
+    std::shared_ptr<IconPicture> icon;  // its ICONFILE's picture; null when it has none we can read
     bool operator==(const Shown& o) const {
         return handle == o.handle && cls == o.cls && title == o.title && id == o.id && setup == o.setup;
     }
@@ -65,12 +67,24 @@ std::vector<Shown> readFolder(const std::string& folderId, bool& ok) {
     ok = ZelQueryFolderObjects(folderId.c_str(), info.data(), MAX_OBJECTS, &total) != FALSE;
     std::vector<Shown> out;
     for (ULONG i = 0; ok && i < total && i < MAX_OBJECTS; ++i)
-        out.push_back({info[i].hobject, info[i].szClass, info[i].szTitle, info[i].szObjectId, info[i].szSetup});
+        out.push_back(
+            {info[i].hobject, info[i].szClass, info[i].szTitle, info[i].szObjectId, info[i].szSetup, {}});
     return out;
+}
+
+// The objects' icons, read when they are laid out.
+void readIcons(std::vector<Shown>& objects) {
+    for (Shown& o : objects) {
+        if (o.icon) continue;
+        std::string file = setupValue(o.setup, "ICONFILE");
+        auto picture = std::make_shared<IconPicture>();
+        if (!file.empty() && readIconFile(file, *picture)) o.icon = picture;
+    }
 }
 
 // Lays the icons out anew for what the folder holds now.
 void showObjects(View& v, std::vector<Shown> objects) {
+    readIcons(objects);
     for (HWND icon : v.icons) WinDestroyWindow(icon);
     v.icons.clear();
     v.selected = 0;
@@ -150,12 +164,16 @@ void paintIcon(HWND icon) {
     WinFillRect(hps, &r, desktop ? SYSCLR_BACKGROUND : CLR_WHITE);
     if (o) {
         LONG px = (r.xRight - PICTURE) / 2, py = r.yTop - PICTURE - 4;
-        if (isFolder(*o))
+        if (o->icon) {
+            RECTL at{px, py, px + PICTURE, py + PICTURE};
+            GpiDrawPixels(hps, &at, o->icon->cx, o->icon->cy, o->icon->pixels.data());
+        } else if (isFolder(*o)) {
             drawFolder(hps, px, py);
-        else if (!setupValue(o->setup, "EXENAME").empty())
+        } else if (!setupValue(o->setup, "EXENAME").empty()) {
             drawProgram(hps, px, py);
-        else
+        } else {
             drawObject(hps, px, py);
+        }
         bool on = v->selected == icon;
         RECTL title{0, 2, r.xRight, py - 2};
         LONG ink = on ? SYSCLR_MENUHILITE : desktop ? CLR_WHITE : CLR_BLACK;

@@ -490,6 +490,9 @@ void drawProgramDrawing(Ctx& x, const WindowView& v) {
     for (const win::observe::DrawOp& op : v.drawing) {
         switch (op.kind) {
             case win::observe::DrawOp::Fill: c.fill(toCanvas(op.rc), C(op.color)); break;
+            case win::observe::DrawOp::Pixels:
+                c.image(toCanvas(op.rc), op.pixels.data(), static_cast<int>(op.cx), static_cast<int>(op.cy));
+                break;
             case win::observe::DrawOp::Line:
                 c.line({w.x0 + op.from.x + 0.5, w.y1 - op.from.y - 0.5}, {w.x0 + op.to.x + 0.5, w.y1 - op.to.y - 0.5},
                        1.0, C(op.color));

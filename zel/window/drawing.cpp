@@ -129,6 +129,24 @@ LONG APIENTRY GpiLine(HPS hps, const POINTL* pptl) {
     return 1;
 }
 
+BOOL APIENTRY GpiDrawPixels(HPS hps, const RECTL* prcl, LONG cx, LONG cy, const ULONG* pargb) {
+    zel::threads::checkpoint();
+    constexpr LONG MAX_SIDE = 256;
+    if (!prcl || !pargb || cx < 1 || cy < 1 || cx > MAX_SIDE || cy > MAX_SIDE) return FALSE;
+    if (prcl->xRight <= prcl->xLeft || prcl->yTop <= prcl->yBottom) return FALSE;
+    Lock lk(windowSystem().mutex);
+    Window* w = windowOf(hps);
+    if (!w) return FALSE;
+    observe::DrawOp op;
+    op.kind = observe::DrawOp::Pixels;
+    op.rc = *prcl;
+    op.cx = cx;
+    op.cy = cy;
+    op.pixels.assign(pargb, pargb + static_cast<size_t>(cx) * static_cast<size_t>(cy));
+    add(w, std::move(op));
+    return TRUE;
+}
+
 LONG APIENTRY GpiBox(HPS hps, LONG lControl, const POINTL* pptlCorner, LONG, LONG) {
     zel::threads::checkpoint();
     Lock lk(windowSystem().mutex);

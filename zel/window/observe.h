@@ -61,12 +61,14 @@ struct MenuItemView {
 // One thing a program's paint drew into its window (zel/paint.h), in the
 // window's own coordinates (origin bottom left).
 struct DrawOp {
-    enum Kind { Text, Line, Fill } kind = Text;
-    RECTL rc{};         // Text: the box the text is placed in; Fill: the rectangle
+    enum Kind { Text, Line, Fill, Pixels } kind = Text;
+    RECTL rc{};         // Text: the box the text is placed in; Fill, Pixels: the rectangle
     POINTL from{}, to{};  // Line
     LONG color = 0;     // foreground (text, line) or the fill's colour
     ULONG flags = 0;    // Text: DT_*
     std::string text;
+    std::vector<uint32_t> pixels;  // Pixels: 0xAARRGGBB, rows from the top
+    LONG cx = 0, cy = 0;           // Pixels: the picture's size (rc is where it is drawn)
 };
 
 struct WindowView {

@@ -111,6 +111,33 @@ TEST_F(Paint, ATextWithEraseFillsItsBoxFirst) {
     EXPECT_EQ(ops[4].text, "two");  // one line
 }
 
+TEST_F(Paint, BoxesAndPicturesAreDrawnWhereTheyAreAsked) {
+    HPS hps = WinGetPS(client);
+    POINTL from{10, 20}, to{4, 8};
+    GpiSetColor(hps, CLR_RED);
+    GpiMove(hps, &from);
+    EXPECT_EQ(GpiBox(hps, DRO_OUTLINEFILL, &to, 0, 0), 1);
+    const ULONG pixels[] = {0xFF000000u, 0u, 0u, 0xFFFFFFFFu};
+    RECTL at{0, 0, 8, 8};
+    EXPECT_TRUE(GpiDrawPixels(hps, &at, 2, 2, pixels));
+    RECTL empty{5, 5, 5, 9};
+    EXPECT_FALSE(GpiDrawPixels(hps, &empty, 2, 2, pixels));
+    EXPECT_FALSE(GpiDrawPixels(hps, &at, 0, 2, pixels));
+    WinReleasePS(hps);
+    std::vector<in::DrawOp> ops = drawing();
+    ASSERT_EQ(ops.size(), 3u + 1 + 4 + 1);  // the paint's, the fill, four edges, the picture
+    const in::DrawOp& fill = ops[3];
+    EXPECT_EQ(fill.kind, in::DrawOp::Fill);
+    EXPECT_EQ((std::vector<LONG>{fill.rc.xLeft, fill.rc.yBottom, fill.rc.xRight, fill.rc.yTop}),
+              (std::vector<LONG>{4, 8, 11, 21}));  // both corners inside
+    EXPECT_EQ(fill.color, CLR_RED);
+    EXPECT_EQ(ops[4].kind, in::DrawOp::Line);
+    const in::DrawOp& picture = ops[8];
+    EXPECT_EQ(picture.kind, in::DrawOp::Pixels);
+    EXPECT_EQ(picture.cx, 2);
+    EXPECT_EQ(picture.pixels, std::vector<uint32_t>(pixels, pixels + 4));
+}
+
 TEST_F(Paint, TheAnchorBlockIsThatOfTheWindowsThread) {
     EXPECT_EQ(WinQueryAnchorBlock(client), hab);
     EXPECT_EQ(WinQueryAnchorBlock(0x7777), 0u);

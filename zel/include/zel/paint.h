@@ -73,6 +73,12 @@ LONG APIENTRY GpiLine(HPS hps, const POINTL* pptl);
 #define DRO_OUTLINEFILL 3
 LONG APIENTRY GpiBox(HPS hps, LONG lControl, const POINTL* pptlCorner, LONG lHRound, LONG lVRound);
 
+/* Draws a picture of cx * cy pixels (0xAARRGGBB, rows from the top, as an
+   icon resource holds them; alpha 0 leaves the background) scaled to fill
+   the rectangle prcl. FALSE when hps is not a presentation space, the
+   rectangle is empty or the size is not 1 to 256 on each side. */
+BOOL APIENTRY GpiDrawPixels(HPS hps, const RECTL* prcl, LONG cx, LONG cy, const ULONG* pargb);
+
 #ifdef __cplusplus
 }
 #endif
