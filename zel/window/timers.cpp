@@ -50,14 +50,16 @@ void run() {
         auto first = t.all.begin();
         for (auto it = t.all.begin(); it != t.all.end(); ++it)
             if (it->second.next < first->second.next) first = it;
-        if (Clock::now() < first->second.next) {
-            t.cv.wait_until(l, first->second.next);
+        // A copy: the timer may be stopped (its entry erased) during the wait.
+        Clock::time_point due = first->second.next;
+        if (Clock::now() < due) {
+            t.cv.wait_until(l, due);
             continue;
         }
         std::pair<HWND, ULONG> key = first->first;
-        Timer& due = first->second;
-        due.next += std::chrono::milliseconds(due.periodMs);
-        if (due.next < Clock::now()) due.next = Clock::now() + std::chrono::milliseconds(due.periodMs);
+        Timer& fired = first->second;
+        fired.next += std::chrono::milliseconds(fired.periodMs);
+        if (fired.next < Clock::now()) fired.next = Clock::now() + std::chrono::milliseconds(fired.periodMs);
         l.unlock();
         bool posted = WinPostMsg(key.first, WM_TIMER, MPFROMLONG(key.second), nullptr);
         l.lock();
