@@ -2,6 +2,7 @@
 
 #include "setup_values.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,37 @@ std::string childEnvironment() {
     return env;
 }
 
+// The current disk and directory moved to a folder for as long as it lives
+// (nowhere when the folder is empty or cannot be gone to).
+class StartupDir {
+public:
+    explicit StartupDir(const std::string& dir) {
+        if (dir.size() < 2 || dir[1] != ':' || DosQueryCurrentDisk(&disk_, &map_) != NO_ERROR) return;
+        ULONG target = static_cast<ULONG>(std::toupper(static_cast<unsigned char>(dir[0])) - 'A' + 1);
+        if (DosSetDefaultDisk(target) != NO_ERROR) return;
+        moved_ = true;
+        // Only the target drive's directory changes: going back restores it
+        // and the disk.
+        ULONG cb = sizeof was_;
+        if (DosQueryCurrentDir(target, reinterpret_cast<PBYTE>(was_), &cb) != NO_ERROR) was_[0] = '\0';
+        target_ = target;
+        DosSetCurrentDir(dir.c_str());
+    }
+    ~StartupDir() {
+        if (!moved_) return;
+        std::string back = std::string(1, static_cast<char>('A' + target_ - 1)) + ":\\" + was_;
+        DosSetCurrentDir(back.c_str());
+        DosSetDefaultDisk(disk_);
+    }
+    StartupDir(const StartupDir&) = delete;
+    StartupDir& operator=(const StartupDir&) = delete;
+
+private:
+    ULONG disk_ = 0, map_ = 0, target_ = 0;
+    CHAR was_[264] = "";
+    bool moved_ = false;
+};
+
 }  // namespace
 
 APIRET launch(HWND owner, const std::string& title, const std::string& setup) {
@@ -59,6 +91,9 @@ APIRET launch(HWND owner, const std::string& title, const std::string& setup) {
         CHAR failed[260] = "";
         RESULTCODES rc{};
         std::string env = childEnvironment();
+        // The program begins in STARTUPDIR: the desktop goes there for the
+        // start (a child begins where its parent is) and comes back.
+        StartupDir in(setupValue(setup, "STARTUPDIR"));
         err = DosExecPgm(failed, sizeof failed, EXEC_ASYNC, block.data(), env.empty() ? nullptr : env.data(), &rc,
                          exe.c_str());
     }

@@ -4,10 +4,8 @@
 // its windows on a screen of its own: in a real window beside the
 // desktop's when there is a display; in a scripted run under the program
 // script, when there is one (launch.cpp).
-//
-// The platform has no current directory of a process: a path without a
-// drive names the boot drive's root. So STARTUPDIR is not applied; a
-// program whose PARAMETERS name files relative to it does not find them.
+// It begins in its STARTUPDIR as current disk and directory, so PARAMETERS
+// may name files relative to it ("DATA", "..\\HELLO\\HELLO.EXE").
 #ifndef ZEL_PROGRAMS_DESKTOP_LAUNCH_H
 #define ZEL_PROGRAMS_DESKTOP_LAUNCH_H
 

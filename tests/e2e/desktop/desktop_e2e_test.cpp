@@ -74,6 +74,7 @@ TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
                                quoted(folders) +
                                "\n"
                                "dblclick frame 3 1\n"  // Hello World
+                               "dblclick frame 3 9\n"  // Files Sample - Data, in its folder
                                "wait frame 3\n"
                                "screenshot " +
                                quoted(after) +
@@ -98,6 +99,9 @@ TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
     EXPECT_LT(exec, shown);
     EXPECT_LT(shown, ended);
     EXPECT_NE(at(t, "DESKTOP exit 0"), std::string::npos) << t;
+    // FILES.EXE DATA began in its STARTUPDIR, where DATA is.
+    EXPECT_TRUE(contains(r.out, "DATA ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "0 files, 0 bytes")) << r.out;
     for (const fs::path& shot : {folders, hello, after}) EXPECT_GT(fs::file_size(shot), 0u) << shot;
 }
 

@@ -8,8 +8,9 @@
 // Paths are ZEL paths: "D:\DIR\FILE.EXT" (a forward slash is accepted as a
 // separator too). Letter case is never significant in a lookup; a new file or
 // directory keeps the case it was given. A path without a drive letter names
-// the current disk (DosQueryCurrentDisk). ".." never climbs above a drive's
-// root.
+// the current disk (DosQueryCurrentDisk), one without a leading "\" starts
+// at its drive's current directory (DosSetCurrentDir). ".." never climbs
+// above a drive's root.
 //
 // Sharing modes (OPEN_SHARE_*) are accepted and recorded but not enforced
 // between processes: the machine has one user at a time.
@@ -296,6 +297,16 @@ typedef struct BIOSPARAMETERBLOCK {
 #define DEVATTR_NOTREMOVABLE 0x0001
 
 APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+/* The current disk (1 = A) and the current directory of a drive (0: the
+   current disk), which paths without a drive or without a leading "\"
+   start from. A process begins in its parent's; the first program of a
+   run begins at the boot drive's root. DosQueryCurrentDir gives the
+   directory without the drive and the leading "\" ("" for the root);
+   a buffer that is too small gets ERROR_BUFFER_OVERFLOW and *pcbBuf the
+   size it needs. */
+APIRET APIENTRY DosSetDefaultDisk(ULONG disknum);
+APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
+APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
 /* Category IOCTL_DISK, function DSK_GETDEVICEPARAMS: parameter byte 0 = 0 asks
    for the drive's recommended parameters, 1 for those of the medium in it. */
