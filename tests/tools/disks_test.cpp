@@ -196,6 +196,18 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
         ++generated;
     }
     EXPECT_GT(generated, 50u);
+    // The built files (the sample programs) are the build's, byte for byte.
+    size_t built = 0;
+    for (const std::string& line : lines(set)) {
+        std::istringstream in(line);
+        std::string key, path, file;
+        if (!(in >> key >> path >> file) || key != "built") continue;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_TRUE(slurp(tree() / path) == slurp(fs::path(BUILD_DIR) / file)) << path;
+        EXPECT_GT(fs::file_size(tree() / path), 1000u) << path;
+        ++built;
+    }
+    EXPECT_EQ(built, 7u);
     size_t own = 0;
     for (const std::string& f : filesBelow(tree())) {
         if (!fs::exists(fs::path(MEDIA_DIR) / f)) continue;
@@ -665,6 +677,13 @@ TEST_F(SmallSet, RefusalsSayWhy) {
         {"empty tree", "tree T\ntree U\ngenerate T\\A.TXT 10 text 1\n", "the tree U holds no files"},
         {"twice", "tree T\ngenerate T\\A.TXT 10 text 1\ngenerate T\\a.txt 10 text 2\n", "on the set twice"},
         {"garbage", "tree T\nplease pack everything\n", "diskette-set:5: not understood"},
+        {"built, not there", "tree T\nbuilt T\\A.EXE share/none/A.EXE\n",
+         "diskette-set:5: " + std::string(BUILD_DIR) + "/share/none/A.EXE is missing; build the project first"},
+        {"built outside every tree", "tree T\ngenerate T\\B.TXT 10 text 1\nbuilt U\\A.EXE share/samples/HELLO.EXE\n",
+         "diskette-set:6: U\\A.EXE is not below a tree"},
+        {"built twice", "tree T\nbuilt T\\A.EXE share/samples/HELLO.EXE\ngenerate T\\a.exe 10 exe 1\n",
+         "on the set twice"},
+        {"built, long name", "tree T\nbuilt T\\SAMPLEPROGRAM.EXE share/samples/HELLO.EXE\n", "not a short path"},
     };
     for (const Case& c : cases) {
         describe(c.body);

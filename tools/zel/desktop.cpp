@@ -1,4 +1,7 @@
-// zel desktop: the desktop of a machine as a tree.
+// zel desktop: the desktop of a machine as a tree, or (--window) drawn on
+// the machine's screen by the desktop shell (programs/desktop), which runs
+// as the ZEL program \ZEL\DESKTOP.EXE of the boot drive: each run puts the
+// build's shell there first, as `zel new` puts the command processor.
 #include "commands.h"
 
 #include "control/machine.h"
@@ -8,6 +11,9 @@
 #include <zel/desktop.h>
 
 #include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <cstdio>
 #include <map>
@@ -54,6 +60,17 @@ void printObjects(const zel::objects::Store& store, const std::string& top, std:
     }
 }
 
+// The desktop shell of the build, beside zel.
+constexpr const char* SHELL_PROGRAM = "desktop";
+
+struct DesktopWindowOptions {
+    std::string machine;
+    bool headless = false;
+    std::string script;
+    std::string transcript;
+    std::string programScript;  // the script of every program the desktop starts
+};
+
 }  // namespace
 
 // The desktop as a tree: each object with its title (quoted), its class, its
@@ -85,11 +102,62 @@ int cmdDesktop(const std::string& machine) {
     return 0;
 }
 
+int cmdDesktopWindow(const DesktopWindowOptions& o) {
+    auto m = loadMachineFor("desktop", o.machine);
+    if (!m) return 1;
+    std::string boot = zel::driveRoot(*m, m->boot - 'A');
+    std::string shell = binDir() + "/" + SHELL_PROGRAM;
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    if (boot.empty() || !sfs::is_directory(boot, ec))
+        return complain("desktop", "the boot drive of " + o.machine + " is not usable");
+    if (!sfs::is_regular_file(shell, ec))
+        return complain("desktop", shell + " is missing; build the project first");
+    sfs::path target = sfs::path(boot) / "ZEL" / "DESKTOP.EXE";
+    sfs::create_directories(target.parent_path(), ec);
+    sfs::copy_file(shell, target, sfs::copy_options::overwrite_existing, ec);
+    if (ec) return complain("desktop", "cannot copy " + shell + " to " + target.string() + ": " + ec.message());
+    sfs::permissions(target,
+                     sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                         sfs::perms::others_read | sfs::perms::others_exec,
+                     ec);
+    // The shell hands the program script to each program it starts (and a
+    // stale one from the caller's environment reaches nobody).
+    if (o.programScript.empty())
+        ::unsetenv("ZEL_PROGRAM_SCRIPT");
+    else
+        ::setenv("ZEL_PROGRAM_SCRIPT", absolutePath(o.programScript).c_str(), 1);
+    RunOptions r;
+    r.machine = o.machine;
+    r.headless = o.headless;
+    r.script = o.script;
+    r.transcript = o.transcript;
+    r.program = std::string(1, m->boot) + ":\\ZEL\\DESKTOP.EXE";
+    return cmdRun(r);
+}
+
 Subcommand addDesktopCommand(CLI::App& app) {
-    auto machine = std::make_shared<std::string>();
-    CLI::App* c = app.add_subcommand("desktop", "Print the desktop's folders and objects as a tree");
-    c->add_option("MACHINE", *machine, "The machine folder")->required();
-    return {c, [machine] { return cmdDesktop(*machine); }};
+    auto o = std::make_shared<DesktopWindowOptions>();
+    auto window = std::make_shared<bool>(false);
+    CLI::App* c =
+        app.add_subcommand("desktop", "Print the desktop's folders and objects as a tree (--window: draw it)");
+    c->add_option("MACHINE", o->machine, "The machine folder")->required();
+    c->add_flag("--window", *window,
+                "Show the desktop on the machine's screen: double click opens a folder or starts a program");
+    c->add_flag("--headless", o->headless, "With --window: show no window (a script drives the desktop)");
+    c->add_option("--script", o->script, "With --window: drive the desktop with this robot script");
+    c->add_option("--transcript", o->transcript, "With --window: append the run's transcript to this file");
+    c->add_option("--program-script", o->programScript,
+                  "With --window: drive every program the desktop starts with this robot script");
+    return {c, [o, window] {
+                if (!*window &&
+                    (o->headless || !o->script.empty() || !o->transcript.empty() || !o->programScript.empty())) {
+                    complain("desktop",
+                             "--headless, --script, --transcript and --program-script go with --window");
+                    return 2;
+                }
+                return *window ? cmdDesktopWindow(*o) : cmdDesktop(o->machine);
+            }};
 }
 
 }  // namespace zeltool

@@ -28,30 +28,30 @@ struct Random {
 };
 
 const char* const WORDS[] = {
-    "the",       "a",        "window",     "message",   "is",        "sent",       "to",        "its",
-    "owner",     "when",     "user",       "selects",   "an",        "item",       "of",        "menu",
-    "and",       "frame",    "control",    "returns",   "handle",    "value",      "parameter", "first",
-    "second",    "call",     "function",   "thread",    "process",   "semaphore",  "file",      "directory",
-    "drive",     "system",   "program",    "dialog",    "box",       "text",       "font",      "presentation",
-    "space",     "object",   "class",      "desktop",   "help",      "panel",      "library",   "resource",
-    "string",    "table",    "buffer",     "length",    "bytes",     "error",      "code",      "result",
-    "this",      "that",     "with",       "for",       "from",      "into",       "each",      "every",
-    "after",     "before",   "until",      "while",     "can",       "must",       "may",       "not",
-    "only",      "also",     "then",       "which",     "whose",     "size",       "position",  "style",
-    "flag",      "set",      "cleared",    "given",     "used",      "created",    "destroyed", "shown",
-    "hidden",    "painted",  "queue",      "posted",    "received",  "handled",    "default",   "procedure",
-    "pointer",   "rectangle", "coordinates", "origin",  "lower",     "left",       "corner",    "units",
-    "character", "line",     "page",       "book",      "topic",     "index",      "section",   "example",
+    "the",       "a",         "window",      "message", "is",       "sent",      "to",        "its",
+    "owner",     "when",      "user",        "selects", "an",       "item",      "of",        "menu",
+    "and",       "frame",     "control",     "returns", "handle",   "value",     "parameter", "first",
+    "second",    "call",      "function",    "thread",  "process",  "semaphore", "file",      "directory",
+    "drive",     "system",    "program",     "dialog",  "box",      "text",      "font",      "presentation",
+    "space",     "object",    "class",       "desktop", "help",     "panel",     "library",   "resource",
+    "string",    "table",     "buffer",      "length",  "bytes",    "error",     "code",      "result",
+    "this",      "that",      "with",        "for",     "from",     "into",      "each",      "every",
+    "after",     "before",    "until",       "while",   "can",      "must",      "may",       "not",
+    "only",      "also",      "then",        "which",   "whose",    "size",      "position",  "style",
+    "flag",      "set",       "cleared",     "given",   "used",     "created",   "destroyed", "shown",
+    "hidden",    "painted",   "queue",       "posted",  "received", "handled",   "default",   "procedure",
+    "pointer",   "rectangle", "coordinates", "origin",  "lower",    "left",      "corner",    "units",
+    "character", "line",      "page",        "book",    "topic",    "index",     "section",   "example",
 };
-const char* const VERBS[] = {"Query", "Set",    "Create", "Destroy", "Open",  "Close", "Read",   "Write",
-                             "Load",  "Free",   "Begin",  "End",     "Enum",  "Find",  "Insert", "Delete",
-                             "Post",  "Send",   "Wait",   "Start",   "Stop",  "Move",  "Copy",   "Register"};
-const char* const NOUNS[] = {"Window", "Msg",    "Dlg",   "Menu",  "Accel", "File",   "Dir",    "Thread",
-                             "Sem",    "Pipe",   "Font",  "Bitmap", "Rect", "Text",   "Object", "Class",
-                             "Help",   "Panel",  "Queue", "Timer", "Item",  "Region", "Path",   "Switch"};
+const char* const VERBS[] = {"Query", "Set",  "Create", "Destroy", "Open", "Close", "Read",   "Write",
+                             "Load",  "Free", "Begin",  "End",     "Enum", "Find",  "Insert", "Delete",
+                             "Post",  "Send", "Wait",   "Start",   "Stop", "Move",  "Copy",   "Register"};
+const char* const NOUNS[] = {"Window", "Msg",   "Dlg",   "Menu",   "Accel", "File",   "Dir",    "Thread",
+                             "Sem",    "Pipe",  "Font",  "Bitmap", "Rect",  "Text",   "Object", "Class",
+                             "Help",   "Panel", "Queue", "Timer",  "Item",  "Region", "Path",   "Switch"};
 const char* const PREFIXES[] = {"Dos", "Win", "Gpi", "Hm", "Dk"};
 const char* const TYPES[] = {"ULONG", "LONG", "USHORT", "BOOL", "HWND", "HPS", "PSZ", "PVOID", "HFILE", "APIRET"};
-const char* const CONSTPREFIXES[] = {"WM_", "WS_", "FCF_", "DT_", "MB_", "BS_", "SS_", "CLR_",
+const char* const CONSTPREFIXES[] = {"WM_",   "WS_",   "FCF_",   "DT_", "MB_", "BS_",  "SS_", "CLR_",
                                      "FILE_", "OPEN_", "ERROR_", "HM_", "DK_", "MIA_", "LS_", "ES_"};
 
 std::string identifier(Random& r) { return std::string(r.pick(PREFIXES)) + r.pick(VERBS) + r.pick(NOUNS); }
@@ -109,13 +109,26 @@ void code(std::string& out, Random& r, size_t bytes) {
         uint8_t op = ops[r.below(sizeof ops)];
         out += static_cast<char>(op);
         switch (op) {
-            case 0xE8: case 0x68: putLE(out, base + r.below(0x4000), 4); break;
-            case 0x8B: case 0x89: case 0x8D: case 0x3B: case 0x33: case 0x85:
+            case 0xE8:
+            case 0x68: putLE(out, base + r.below(0x4000), 4); break;
+            case 0x8B:
+            case 0x89:
+            case 0x8D:
+            case 0x3B:
+            case 0x33:
+            case 0x85:
                 out += static_cast<char>(0x45 + 8 * r.below(4));
                 out += static_cast<char>(0xF0 + 4 * r.below(4));
                 break;
-            case 0x83: case 0x6A: case 0x74: case 0x75: case 0xEB: out += static_cast<char>(r.below(32) * 4); break;
-            case 0x0F: out += static_cast<char>(0x84 + r.below(2)); putLE(out, r.below(512), 4); break;
+            case 0x83:
+            case 0x6A:
+            case 0x74:
+            case 0x75:
+            case 0xEB: out += static_cast<char>(r.below(32) * 4); break;
+            case 0x0F:
+                out += static_cast<char>(0x84 + r.below(2));
+                putLE(out, r.below(512), 4);
+                break;
             default: break;
         }
     }
@@ -125,8 +138,10 @@ void code(std::string& out, Random& r, size_t bytes) {
 std::string strings(Random& r, size_t bytes) {
     std::string out;
     while (out.size() < bytes) {
-        if (r.below(3)) out += identifier(r);
-        else out += sentence(r);
+        if (r.below(3))
+            out += identifier(r);
+        else
+            out += sentence(r);
         out += '\0';
     }
     return out;
@@ -143,7 +158,8 @@ void icon(std::string& out, Random& r, size_t bytes) {
     for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; x += 2) {
             auto at = [&](uint32_t px) {
-                int dx = static_cast<int>(px) - static_cast<int>(cx), dy = static_cast<int>(y) - static_cast<int>(cy);
+                int dx = static_cast<int>(px) - static_cast<int>(cx),
+                    dy = static_cast<int>(y) - static_cast<int>(cy);
                 uint32_t d2 = static_cast<uint32_t>(dx * dx + dy * dy);
                 return d2 <= rad * rad ? ink : (d2 <= (rad + 2) * (rad + 2) ? 0 : paper);
             };
@@ -151,6 +167,88 @@ void icon(std::string& out, Random& r, size_t bytes) {
         }
     for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; x += 8) out += static_cast<char>(y < 2 || y + 2 >= side ? 0xFF : 0x00);
+}
+
+// The picture an icon file begins with, drawn for what its name says it
+// stands for: a folder (the toolkit and its groups), a book, or a program's
+// window, each with an emblem in a colour of its own. The toolkit's
+// desktop shows it (programs/desktop/icon_file.h has the format). Drawn on
+// a 32 x 32 grid and scaled to the picture's side; indexes of the system's
+// 16 colours; the mask bit set where the background shows.
+enum Colour : uint8_t {
+    BLACK = 0,
+    DARKRED = 1,
+    DARKGREEN = 2,
+    BROWN = 3,
+    DARKBLUE = 4,
+    PURPLE = 5,
+    DARKCYAN = 6,
+    PALEGRAY = 7,
+    DARKGRAY = 8,
+    RED = 9,
+    GREEN = 10,
+    YELLOW = 11,
+    BLUE = 12,
+    PINK = 13,
+    CYAN = 14,
+    WHITE = 15
+};
+
+void drawnIcon(std::string& out, const std::string& path, Random& r, size_t bytes) {
+    uint32_t side = bytes > 3000 ? 48 : 32;
+    std::string name = upper(path.substr(path.rfind('\\') + 1));
+    name = name.substr(0, name.find('.'));
+    enum { Folder, Book, Program } shape = Program;
+    for (const char* f : {"TOOLKIT", "SAMPLES", "INFO", "TOOLS", "CSRC"})
+        if (name == f) shape = Folder;
+    if (name.rfind("BOOK", 0) == 0 || name == "QREF") shape = Book;
+    const uint8_t emblems[] = {RED, GREEN, BLUE, PURPLE, DARKCYAN, DARKRED, DARKGREEN, PINK, CYAN, BROWN};
+    uint8_t emblem = emblems[r.below(sizeof emblems)];
+    // What lies at (x, y) of the 32 grid: a colour, or -1 for the background.
+    auto at = [&](int x, int y) -> int {
+        auto in = [&](int x0, int y0, int x1, int y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+        auto edge = [&](int x0, int y0, int x1, int y1) {
+            return in(x0, y0, x1, y1) && (x == x0 || x == x1 || y == y0 || y == y1);
+        };
+        int dx = x - 16, dy = y - 18;
+        bool disc = dx * dx + dy * dy <= 25;
+        switch (shape) {
+            case Folder:
+                if (edge(2, 6, 13, 10) || edge(2, 9, 29, 27)) return BROWN;
+                if (in(2, 6, 13, 10) || in(2, 9, 29, 27)) return disc ? emblem : uint8_t{YELLOW};
+                return -1;
+            case Book:
+                if (edge(6, 3, 26, 28)) return BLACK;
+                if (in(7, 4, 9, 27)) return DARKGRAY;  // the spine
+                if (in(23, 4, 25, 27)) return WHITE;   // the pages' edge
+                if (in(7, 4, 25, 27)) return in(12, 9, 21, 11) ? uint8_t{YELLOW} : emblem;
+                return -1;
+            case Program:
+                if (edge(2, 4, 29, 27)) return BLACK;
+                if (in(3, 5, 28, 8)) return DARKBLUE;  // the title bar
+                if (in(3, 9, 28, 26)) return disc ? emblem : uint8_t{WHITE};
+                return -1;
+        }
+        return -1;
+    };
+    auto scaled = [&](uint32_t px, uint32_t py) {
+        return at(static_cast<int>(px * 32 / side), static_cast<int>(py * 32 / side));
+    };
+    out += "ZI";
+    putLE(out, side, 2);
+    putLE(out, side, 2);
+    putLE(out, 4, 2);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; x += 2) {
+            int a = std::max(scaled(x, y), 0), b = std::max(scaled(x + 1, y), 0);
+            out += static_cast<char>(a << 4 | b);
+        }
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; x += 8) {
+            unsigned bits = 0;
+            for (uint32_t i = 0; i < 8; ++i) bits |= (scaled(x + i, y) < 0 ? 1u : 0u) << (7 - i);
+            out += static_cast<char>(bits);
+        }
 }
 
 }  // namespace
@@ -211,6 +309,8 @@ std::string generateContent(const GeneratedFile& g) {
             code(out, r, len);
         }
     } else if (k == "icon") {
+        // The drawn picture, then the further sizes a real icon file holds.
+        drawnIcon(out, g.path, r, size);
         while (out.size() < size) icon(out, r, size);
     } else if (k == "data") {
         out += "ZDAT";
@@ -247,8 +347,12 @@ std::string generateContent(const GeneratedFile& g) {
                 std::string name = constantName(r);
                 char value[16];
                 std::snprintf(value, sizeof value, "0x%04X", r.below(0x10000));
-                if (c) out += "#define " + name + std::string(name.size() < 32 ? 32 - name.size() : 1, ' ') + value + "\r\n";
-                else out += name + std::string(name.size() < 32 ? 32 - name.size() : 1, ' ') + "equ " + (value + 2) + "h\r\n";
+                if (c)
+                    out += "#define " + name + std::string(name.size() < 32 ? 32 - name.size() : 1, ' ') + value +
+                           "\r\n";
+                else
+                    out += name + std::string(name.size() < 32 ? 32 - name.size() : 1, ' ') + "equ " +
+                           (value + 2) + "h\r\n";
             }
             out += "\r\n";
             if (c) {
@@ -257,7 +361,8 @@ std::string generateContent(const GeneratedFile& g) {
                     out += std::string(r.pick(TYPES)) + " APIENTRY " + identifier(r) + "(";
                     int args = 1 + static_cast<int>(r.below(4));
                     for (int a = 0; a < args; ++a)
-                        out += std::string(a ? ", " : "") + r.pick(TYPES) + " " + r.pick(WORDS) + std::to_string(a);
+                        out +=
+                            std::string(a ? ", " : "") + r.pick(TYPES) + " " + r.pick(WORDS) + std::to_string(a);
                     out += ");\r\n";
                 }
                 out += "\r\n";

@@ -62,6 +62,9 @@ bool readDescription(const std::string& media, const std::string& buildDir, cons
             f.source = f.isProgram ? programs + "/" + w[2] : buildDir + "/" + w[2];
             f.optional = w.size() == 4;
             d.buildFiles.push_back(f);
+        } else if (key == "built" && w.size() == 3) {
+            if (!shortPath(w[1])) return bad("not a short path: " + w[1]);
+            d.built.push_back(BuiltFile{w[1], buildDir + "/" + w[2], number});
         } else if (key == "generate" && w.size() == 5) {
             GeneratedFile g;
             g.path = w[1];

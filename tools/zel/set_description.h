@@ -10,6 +10,11 @@
 //                            the root of diskette 1, named NAME there
 //   buildfile NAME FILE [optional]  a file of the build folder (FILE relative
 //                            to it) for the root of diskette 1
+//   built PATH FILE          a file of the build folder (FILE relative to
+//                            it) that goes onto the set at PATH, below a
+//                            tree, packed like the media's files: the
+//                            toolkit's sample programs, built from their
+//                            sources
 //   generate PATH SIZE KIND SEED    a file below a tree made when the set is
 //                            built (generated_content.h): SIZE bytes (at most
 //                            64 MB) of KIND from the hexadecimal 32-bit SEED
@@ -38,12 +43,20 @@ struct BuildFile {
     bool isProgram = true;  // programs keep their run bit and are stripped
 };
 
+// A file of the build that goes into a tree.
+struct BuiltFile {
+    std::string path;    // ZEL path on the set
+    std::string source;  // host path
+    int line = 0;        // its line in the description, for messages
+};
+
 struct SetDescription {
     std::vector<std::string> trees;
     std::vector<std::string> first;  // upper-cased
     std::vector<std::string> rootFiles;
     std::vector<BuildFile> buildFiles;  // the program and buildfile lines, in their order
     std::vector<GeneratedFile> generated;
+    std::vector<BuiltFile> built;
 };
 
 // Reads MEDIA/diskette-set; program files are taken from `programs`,

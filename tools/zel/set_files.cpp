@@ -74,6 +74,22 @@ bool gatherTrees(const std::string& media, const SetDescription& d, std::vector<
             error);
         if (!walked) return false;
     }
+    for (const BuiltFile& b : d.built) {
+        std::string where = std::string(DESCRIPTION_FILE) + ":" + std::to_string(b.line);
+        if (!belowAnyTree(b.path, d.trees)) {
+            error = where + ": " + b.path + " is not below a tree";
+            return false;
+        }
+        if (!sfs::is_regular_file(b.source, ec)) {
+            error = where + ": " + b.source + " is missing; build the project first";
+            return false;
+        }
+        if (!claim(b.path, where)) return false;
+        SetFile f;
+        f.path = b.path;
+        f.source = b.source;
+        files.push_back(std::move(f));
+    }
     for (const GeneratedFile& g : d.generated) {
         std::string where = std::string(DESCRIPTION_FILE) + ":" + std::to_string(g.line);
         if (!belowAnyTree(g.path, d.trees)) {

@@ -20,9 +20,10 @@ struct SetFile {
 };
 
 // Every file of the trees: the media folder's (short names only, hidden
-// names left out), then the generated ones. Refuses a tree listed twice or
+// names left out), the built ones, then the generated ones. Refuses a tree listed twice or
 // inside another, a name on the set twice (without regard to case), a
-// generated file below no tree and a tree that holds nothing. The order is
+// generated or built file below no tree, a built file that is not there
+// (the build has not made it) and a tree that holds nothing. The order is
 // not the set's; the plan sorts them.
 bool gatherTrees(const std::string& media, const SetDescription& d, std::vector<SetFile>& files,
                  std::string& error);

@@ -1,6 +1,7 @@
 // Drives: the drive map, allocation and volume information, device
 // parameters, hard errors, and the space accounting of capacity drives.
 #include "control/drives.h"
+#include "control/current_dir.h"
 
 #include "control/confinement.h"
 #include "control/geometry.h"
@@ -278,7 +279,7 @@ extern "C" APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical)
     ULONG map = 0;
     for (int d = 0; d < 26; ++d)
         if (m.drives[d].kind != DriveKind::None) map |= 1u << d;
-    *pdisknum = static_cast<ULONG>(m.boot - 'A' + 1);
+    *pdisknum = static_cast<ULONG>(curdir::drive(m) + 1);
     *plogical = map;
     return NO_ERROR;
 }

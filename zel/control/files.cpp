@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -214,6 +215,26 @@ int readCreationMask() {
 int creationMask() {
     static const int mask = readCreationMask();
     return mask;
+}
+
+// A program of this system is a file named *.EXE; on the host it is a host
+// program, which DosExecPgm can start only with its run bits. So a file that
+// comes to have such a name, by DosOpen creating it or DosMove renaming onto
+// it (the transfer utility unpacks beside the target and renames), gets the
+// run bits wherever it may be read, as the creation mask allows.
+bool programName(const std::string& hostPath) {
+    if (hostPath.size() < 4) return false;
+    std::string tail = hostPath.substr(hostPath.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return tail == ".EXE";
+}
+
+void giveRunBits(const std::string& hostPath) {
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    mode_t read = st.st_mode & 0444;
+    mode_t run = (read >> 2) & ~static_cast<mode_t>(std::max(creationMask(), 0));
+    if ((st.st_mode & run) != run) ::chmod(hostPath.c_str(), (st.st_mode & 07777) | run);
 }
 
 // Creates a new file of a name not yet taken in `folder`, with the mode
@@ -528,7 +549,8 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         // O_EXCL with O_NOFOLLOW: never create through a link, whatever it
         // points at.
         paths::FolderChange change(r.hostPath, r);
-        fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        programName(r.hostPath) ? 0777 : 0666));
         if (!fd) return fs::fromErrno(errno);
         if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
             int err = errno;
@@ -827,5 +849,6 @@ extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     from.commit(false);
     if (oneFolder) to = std::make_unique<paths::FolderChange>(newHost);
     to->commit(true);
+    if (!ro.isDir && programName(newHost)) giveRunBits(newHost);
     return NO_ERROR;
 }

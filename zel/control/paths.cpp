@@ -3,6 +3,7 @@
 #include "control/paths.h"
 
 #include "control/confinement.h"
+#include "control/current_dir.h"
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
@@ -127,7 +128,7 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         return r;
     }
     std::string_view rest = zelPath;
-    int d = m.boot - 'A';
+    int d = curdir::drive(m);
     if (rest.size() >= 2 && rest[1] == ':') {
         if (!isLetter(rest[0])) {
             r.error = ERROR_INVALID_DRIVE;
@@ -142,6 +143,16 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         return r;
     }
 
+    // A path that does not start at the root starts at the drive's current
+    // directory (current_dir.h).
+    std::string relative;
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+        std::string here = curdir::directory(d);
+        if (!here.empty()) {
+            relative = here + "\\" + std::string(rest);
+            rest = relative;
+        }
+    }
     // Components by name: "." stays, ".." goes up but never above the root.
     std::vector<std::string> parts;
     size_t i = 0;

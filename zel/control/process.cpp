@@ -26,6 +26,7 @@
 // waited for. A child is reaped only under the table's lock, and a kill
 // checks the table under the same lock, so a process id is never signalled
 // after the host could have reused it.
+#include "current_dir.h"
 #include "handles.h"
 #include "host_processes.h"
 #include "machine.h"
@@ -263,6 +264,9 @@ std::vector<std::string> childEnvironment(PCSZ pEnv, const std::string& argStrin
     }
     if (zel::machineAttached()) setVariable(env, zel::ZEL_MACHINE_ENV, m.folder);
     setVariable(env, ARGSTRING_ENV, argString);
+    // The child begins where this process is (current_dir.h).
+    std::string here = zel::curdir::forChild(m);
+    if (!here.empty()) setVariable(env, zel::curdir::ZEL_CURDIR_ENV, here);
     return env;
 }
 

@@ -216,6 +216,17 @@ APIRET resume(TID tid) {
     return NO_ERROR;
 }
 
+APIRET waitForEnd(TID tid, bool noWait) {
+    State& st = state();
+    std::unique_lock<std::mutex> l(st.lock);
+    if (!st.table.count(tid)) return ERROR_INVALID_THREADID;
+    if (noWait) return ERROR_THREAD_NOT_TERMINATED;
+    // A thread's record leaves the table (and the waiters are woken) when
+    // the thread ends.
+    st.cv.wait(l, [&] { return !st.table.count(tid); });
+    return NO_ERROR;
+}
+
 void exitThread() {
     self.release();
     pthread_exit(nullptr);
@@ -249,6 +260,14 @@ extern "C" APIRET APIENTRY DosSuspendThread(TID tid) {
 extern "C" APIRET APIENTRY DosResumeThread(TID tid) {
     threads::checkpoint();
     return threads::resume(tid);
+}
+
+extern "C" APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option) {
+    threads::checkpoint();
+    if (!ptid || *ptid == 0 || *ptid == threads::current()) return ERROR_INVALID_THREADID;
+    APIRET rc = threads::waitForEnd(*ptid, option == DCWW_NOWAIT);
+    threads::checkpoint();
+    return rc;
 }
 
 extern "C" APIRET APIENTRY DosSleep(ULONG msec) {

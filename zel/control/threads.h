@@ -28,6 +28,10 @@ bool processExiting();
 // itself stops at once.
 APIRET suspend(TID tid);
 APIRET resume(TID tid);
+// DosWaitThread for thread tid: NO_ERROR once it has ended (at once with
+// noWait: ERROR_THREAD_NOT_TERMINATED while it runs); ERROR_INVALID_THREADID
+// when no thread has that id.
+APIRET waitForEnd(TID tid, bool noWait);
 // Ends the calling thread (DosExit(EXIT_THREAD) on a thread other than 1):
 // its TID is released and the host thread ends.
 [[noreturn]] void exitThread();

@@ -517,10 +517,49 @@ void drawList(Ctx& x, const WindowView& v) {
     }
 }
 
+// What a program's paint drew over its window's background (zel/paint.h),
+// in the window's coordinates: origin bottom left.
+void drawProgramDrawing(Ctx& x, const WindowView& v) {
+    Canvas& c = x.c;
+    Rect w = x.rectOf(v);
+    auto toCanvas = [&](const RECTL& r) {
+        return Rect{w.x0 + static_cast<int>(r.xLeft), w.y1 - static_cast<int>(r.yTop),
+                    w.x0 + static_cast<int>(r.xRight), w.y1 - static_cast<int>(r.yBottom)};
+    };
+    for (const win::observe::DrawOp& op : v.drawing) {
+        switch (op.kind) {
+            case win::observe::DrawOp::Fill: c.fill(toCanvas(op.rc), C(op.color)); break;
+            case win::observe::DrawOp::Pixels:
+                c.image(toCanvas(op.rc), op.pixels.data(), static_cast<int>(op.cx), static_cast<int>(op.cy));
+                break;
+            case win::observe::DrawOp::Line:
+                c.line({w.x0 + op.from.x + 0.5, w.y1 - op.from.y - 0.5}, {w.x0 + op.to.x + 0.5, w.y1 - op.to.y - 0.5},
+                       1.0, C(op.color));
+                break;
+            case win::observe::DrawOp::Text: {
+                Rect r = toCanvas(op.rc);
+                int tw = gfx::textWidth(op.text);
+                int th = gfx::lineHeight();
+                int tx = r.x0;
+                if (op.flags & DT_CENTER) tx = r.x0 + (r.width() - tw) / 2;
+                else if (op.flags & DT_RIGHT) tx = r.x1 - tw;
+                int ty = r.y0;
+                if (op.flags & DT_VCENTER) ty = r.y0 + (r.height() - th) / 2;
+                else if (op.flags & DT_BOTTOM) ty = r.y1 - th;
+                gfx::drawText(c, tx, ty, op.text, C(op.color));
+                break;
+            }
+        }
+    }
+}
+
 void drawOne(Ctx& x, const WindowView& v) {
     switch (v.cls) {
         case Class::Desktop: x.c.fill(x.rectOf(v), C(SYSCLR_BACKGROUND)); return;
-        case Class::Generic: x.c.fill(x.rectOf(v), C(v.fill)); return;
+        case Class::Generic:
+            x.c.fill(x.rectOf(v), C(v.fill));
+            drawProgramDrawing(x, v);
+            return;
         case Class::Frame: drawFrame(x, v); return;
         case Class::TitleBar: drawTitle(x, v); return;
         case Class::MinMax: drawMinMax(x, v); return;

@@ -6,6 +6,7 @@
 #define ZEL_GRAPHICS_COLORS_H
 
 #include <zel/gpi.h>
+#include <zel/paint.h>
 
 #include <cstdint>
 

@@ -550,7 +550,12 @@ HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreat
         }
     }
     layoutFrame(frame);
-    if (flStyle & WS_VISIBLE) setVisible(frame, true);
+    if (flStyle & WS_VISIBLE) {
+        setVisible(frame, true);
+        // A frame the shell places comes up as the active window, as a
+        // program's main window does when it starts.
+        if (fcf & FCF_SHELLPOSITION) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE);
+    }
     return frame;
 }
 

@@ -15,6 +15,8 @@
 #include <zel/gpi.h>
 #include <zel/win.h>
 
+#include "observe.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,10 +30,6 @@
 #include <vector>
 
 namespace zel::win {
-
-namespace observe {
-struct WindowView;
-}
 
 enum class Kind { Desktop, Generic, Frame, Static, Button, Combo, Menu, TitleBar, MinMax, List };
 
@@ -152,6 +150,8 @@ struct Window {
     HMODULE hmod = 0;  // frames and dialogs: the module of their resources and icon
     // painting: the colour of the last WinFillRect of the window's paint
     LONG fill = SYSCLR_WINDOW;
+    // and what it drew over it (zel/paint.h), cleared by WinBeginPaint
+    std::vector<observe::DrawOp> drawing;
 
     std::variant<std::monostate, FrameState, StaticState, ButtonState, DropDownState, MenuState, TitleBarState>
         kindState;

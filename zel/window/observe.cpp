@@ -105,6 +105,7 @@ observe::WindowView viewOf(Window* w, int depth, Window* focus) {
     v.invalid = w->invalid;
     v.hmod = w->hmod;
     v.fill = w->fill;
+    v.drawing = w->drawing;
     v.isDefault = isDefaultNow(w, focus);
     if (const FrameState* f = w->frame()) {
         v.frameFlags = f->fcf;

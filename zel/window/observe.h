@@ -58,6 +58,19 @@ struct MenuItemView {
     RECTL rc{};            // in the menu window's own coordinates
 };
 
+// One thing a program's paint drew into its window (zel/paint.h), in the
+// window's own coordinates (origin bottom left).
+struct DrawOp {
+    enum Kind { Text, Line, Fill, Pixels } kind = Text;
+    RECTL rc{};         // Text: the box the text is placed in; Fill, Pixels: the rectangle
+    POINTL from{}, to{};  // Line
+    LONG color = 0;     // foreground (text, line) or the fill's colour
+    ULONG flags = 0;    // Text: DT_*
+    std::string text;
+    std::vector<uint32_t> pixels;  // Pixels: 0xAARRGGBB, rows from the top
+    LONG cx = 0, cy = 0;           // Pixels: the picture's size (rc is where it is drawn)
+};
+
 struct WindowView {
     HWND hwnd = 0;
     HWND parent = 0;
@@ -78,6 +91,7 @@ struct WindowView {
     bool invalid = false;     // waits for WM_PAINT
 
     LONG fill = SYSCLR_WINDOW;  // the colour of the window's last WinFillRect (its background)
+    std::vector<DrawOp> drawing;  // what its last paint drew over the background
 
     // frames, dialogs, message boxes
     ULONG frameFlags = 0;     // FCF_*

@@ -977,6 +977,7 @@ HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     Locked<> w(hwnd);
     if (!w) return 0;
     w->invalid = false;
+    w->drawing.clear();  // a paint draws the window anew
     if (prclPaint) {
         prclPaint->xLeft = 0;
         prclPaint->yBottom = 0;

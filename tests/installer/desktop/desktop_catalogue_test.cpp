@@ -36,7 +36,7 @@ public:
         while (std::getline(in, line)) {
             std::istringstream words(line);
             std::string kind, path;
-            if (words >> kind >> path && kind == "generate") generated_.insert(path);
+            if (words >> kind >> path && (kind == "generate" || kind == "built")) generated_.insert(path);
         }
     }
     bool Has(std::string path) const {

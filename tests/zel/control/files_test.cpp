@@ -437,6 +437,92 @@ TEST(DosMove, RenamesAndMovesWithinADrive) {
     }
 }
 
+// A program is a file named *.EXE: one that comes to have such a name, by
+// being created or by a rename onto it (the transfer utility unpacks beside
+// the target and renames), can be started by DosExecPgm.
+TEST(ProgramFiles, AFileThatComesToHaveAProgramsNameCanRun) {
+    TestMachine m;
+    auto runnable = [&](const char* host) {
+        struct stat st;
+        return ::stat(m.host('D', host).c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
+    };
+    const struct {
+        const char* name;
+        bool run;
+    } created[] = {{"D:\\NEW.EXE", true}, {"D:\\new2.exe", true}, {"D:\\NEW.TXT", false}, {"D:\\EXE", false}};
+    for (const auto& c : created) {
+        SCOPED_TRACE(c.name);
+        HFILE h = 0;
+        ASSERT_EQ(openFile(c.name, h, OPEN_OR_CREATE, READWRITE), NO_ERROR);
+        DosClose(h);
+        EXPECT_EQ(runnable(std::string(c.name).substr(3).c_str()), c.run);
+    }
+    m.write('D', "~FX00001.TMP", "unpacked", 0644);
+    ASSERT_EQ(DosMove("D:\\~FX00001.TMP", "D:\\HELLO.EXE"), NO_ERROR);
+    EXPECT_TRUE(runnable("HELLO.EXE"));
+    m.write('D', "~FX00002.TMP", "unpacked", 0644);
+    ASSERT_EQ(DosMove("D:\\~FX00002.TMP", "D:\\HELLO.C"), NO_ERROR);
+    EXPECT_FALSE(runnable("HELLO.C"));
+    // A folder keeps its bits whatever it is called.
+    m.mkdir('D', "Dir");
+    ::chmod(m.host('D', "Dir").c_str(), 0700);
+    ASSERT_EQ(DosMove("D:\\DIR", "D:\\DIR.EXE"), NO_ERROR);
+    struct stat st;
+    ASSERT_EQ(::stat(m.host('D', "DIR.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(CurrentDirectory, PathsStartThereOnceAProgramSetsIt) {
+    TestMachine m;
+    m.write('C', "X.TXT", "c root");
+    m.write('D', "Dir/X.TXT", "d dir");
+    m.write('D', "Y.TXT", "d root");
+    auto text = [](const char* path) {
+        APIRET rc = 0;
+        std::string t = fileText(path, &rc);
+        return rc ? "error " + std::to_string(rc) : t;
+    };
+    auto here = [](ULONG disk) {
+        char buf[64];
+        ULONG cb = sizeof buf;
+        APIRET rc = DosQueryCurrentDir(disk, reinterpret_cast<PBYTE>(buf), &cb);
+        return rc ? "error " + std::to_string(rc) : std::string(buf);
+    };
+    ULONG disk = 0, map = 0;
+    ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+    EXPECT_EQ(disk, 3u);  // the boot drive, at its root
+    EXPECT_EQ(here(0), "");
+    EXPECT_EQ(text("X.TXT"), "c root");
+
+    ASSERT_EQ(DosSetCurrentDir("D:\\DIR"), NO_ERROR);
+    EXPECT_EQ(text("X.TXT"), "c root");  // the current disk is still C:
+    EXPECT_EQ(text("D:X.TXT"), "d dir");
+    EXPECT_EQ(here(4), "DIR");  // as it was given
+    ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+    ASSERT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+    EXPECT_EQ(disk, 4u);
+    const struct {
+        const char* path;
+        const char* text;
+    } cases[] = {{"X.TXT", "d dir"}, {"..\\Y.TXT", "d root"}, {"\\Y.TXT", "d root"}, {"C:\\X.TXT", "c root"},
+                 {".\\x.txt", "d dir"}};
+    for (const auto& c : cases) EXPECT_EQ(text(c.path), c.text) << c.path;
+
+    EXPECT_EQ(DosSetDefaultDisk(26), static_cast<APIRET>(ERROR_INVALID_DRIVE));
+    EXPECT_EQ(DosSetDefaultDisk(0), static_cast<APIRET>(ERROR_INVALID_DRIVE));
+    EXPECT_EQ(DosSetCurrentDir("D:\\NONE"), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(DosSetCurrentDir("D:\\Y.TXT"), static_cast<APIRET>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(here(0), "DIR");  // a refused change changes nothing
+    char small[2];
+    ULONG cb = sizeof small;
+    EXPECT_EQ(DosQueryCurrentDir(0, reinterpret_cast<PBYTE>(small), &cb), static_cast<APIRET>(ERROR_BUFFER_OVERFLOW));
+    EXPECT_EQ(cb, 4u);
+
+    // Back as the other tests of this process expect it.
+    ASSERT_EQ(DosSetCurrentDir("D:\\"), NO_ERROR);
+    ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+}
+
 TEST(DosMove, ListingsFollowTheMove) {
     TestMachine m;
     m.write('D', "Dir/a.txt", "a");

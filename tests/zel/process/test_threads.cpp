@@ -219,6 +219,35 @@ TEST(Threads, ThreadSuspendedWhileWaitingStopsWhenTheWaitReturns) {
     DosCloseEventSem(ev);
 }
 
+TEST(Threads, WaitThreadReturnsOnceTheThreadHasEnded) {
+    static std::atomic<bool> release{false};
+    static std::atomic<bool> ended{false};
+    release = false;
+    ended = false;
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(
+                  &tid,
+                  [](ULONG) {
+                      while (!release) DosSleep(1);
+                      ended = true;
+                  },
+                  0, 0, 8192),
+              NO_ERROR);
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), ERROR_THREAD_NOT_TERMINATED);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(50ms);
+        release = true;
+    });
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    EXPECT_TRUE(ended);
+    releaser.join();
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), ERROR_INVALID_THREADID);  // it has ended
+    TID self = 1, none = 0;
+    EXPECT_EQ(DosWaitThread(&self, DCWW_WAIT), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosWaitThread(&none, DCWW_WAIT), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosWaitThread(nullptr, DCWW_WAIT), ERROR_INVALID_THREADID);
+}
+
 TEST(Threads, ExitThreadEndsOnlyTheCallingThread) {
     static std::atomic<int> stage{0};
     stage = 0;

@@ -55,4 +55,24 @@ BOOL WinDeregisterObjectClass(PCSZ pszClassName);
 HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
                         ULONG ulFlags);
 
+// What a desktop shell reads of the store: one object of a folder. Longer
+// texts are cut to fit (and stay zero-terminated).
+#define CCHMAXDKCLASS 64
+#define CCHMAXDKTITLE 256
+#define CCHMAXDKID 64
+#define CCHMAXDKSETUP 1024
+typedef struct DKOBJECTINFO {
+    HOBJECT hobject;
+    CHAR szClass[CCHMAXDKCLASS];
+    CHAR szTitle[CCHMAXDKTITLE];
+    CHAR szObjectId[CCHMAXDKID];  // "" when the object has none
+    CHAR szSetup[CCHMAXDKSETUP];
+} DKOBJECTINFO, *PDKOBJECTINFO;
+
+// The objects whose location is the folder pszFolder ("<DK_DESKTOP>" or a
+// folder's object id), in the order they were created: the first cMax are
+// copied into aInfo, *pcTotal is how many there are. FALSE when the store on
+// the boot drive cannot be read (a missing store is an empty desktop).
+BOOL ZelQueryFolderObjects(PCSZ pszFolder, PDKOBJECTINFO aInfo, ULONG cMax, PULONG pcTotal);
+
 #endif

@@ -8,8 +8,9 @@
 // Paths are ZEL paths: "D:\DIR\FILE.EXT" (a forward slash is accepted as a
 // separator too). Letter case is never significant in a lookup; a new file or
 // directory keeps the case it was given. A path without a drive letter names
-// the current disk (DosQueryCurrentDisk). ".." never climbs above a drive's
-// root.
+// the current disk (DosQueryCurrentDisk), one without a leading "\" starts
+// at its drive's current directory (DosSetCurrentDir). ".." never climbs
+// above a drive's root.
 //
 // Sharing modes (OPEN_SHARE_*) are accepted and recorded but not enforced
 // between processes: the machine has one user at a time.
@@ -81,6 +82,7 @@ extern "C" {
 #define ERROR_ALREADY_RESET 300         /* the event semaphore was already reset */
 #define ERROR_INVALID_PROCID 303        /* not a process this process started */
 #define ERROR_INVALID_THREADID 309      /* no such thread */
+#define ERROR_THREAD_NOT_TERMINATED 294 /* the thread is still running */
 #define ERROR_MR_MID_NOT_FOUND 317      /* no such message in the message file */
 #define ERROR_MR_UN_ACC_MSGF 318        /* the message file cannot be read */
 #define ERROR_MR_INV_IVCOUNT 320        /* too many insertion texts */
@@ -295,6 +297,16 @@ typedef struct BIOSPARAMETERBLOCK {
 #define DEVATTR_NOTREMOVABLE 0x0001
 
 APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+/* The current disk (1 = A) and the current directory of a drive (0: the
+   current disk), which paths without a drive or without a leading "\"
+   start from. A process begins in its parent's; the first program of a
+   run begins at the boot drive's root. DosQueryCurrentDir gives the
+   directory without the drive and the leading "\" ("" for the root);
+   a buffer that is too small gets ERROR_BUFFER_OVERFLOW and *pcbBuf the
+   size it needs. */
+APIRET APIENTRY DosSetDefaultDisk(ULONG disknum);
+APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
+APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
 /* Category IOCTL_DISK, function DSK_GETDEVICEPARAMS: parameter byte 0 = 0 asks
    for the drive's recommended parameters, 1 for those of the medium in it. */
@@ -382,6 +394,11 @@ int _beginthread(void (*start)(void*), void* stack, unsigned stackSize, void* ar
    when resumed. The main thread is thread 1. */
 APIRET APIENTRY DosSuspendThread(TID tid);
 APIRET APIENTRY DosResumeThread(TID tid);
+/* Waits until thread *ptid has ended (DCWW_WAIT), or tells whether it has
+   (DCWW_NOWAIT: ERROR_THREAD_NOT_TERMINATED while it runs). A thread id of
+   0 (any thread) is not supported; the caller's own id, an id of no thread
+   (one that has ended, too) give ERROR_INVALID_THREADID. */
+APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 APIRET APIENTRY DosSleep(ULONG msec);
 
 #define DC_SEM_SHARED 0x01

@@ -6,6 +6,7 @@
 #include <zel/runtime.h>
 #include <zel/win.h>
 #include <zel/gpi.h>
+#include <zel/paint.h>
 #include <zel/desktop.h>
 #include <zel/help.h>
 #endif

@@ -22,7 +22,7 @@ static void Walk(const char *pszDir, int depth)
 
     if (strlen(pszDir) + 3 >= sizeof szPattern)
         return;
-    sprintf(szPattern, "%s\\*", pszDir);
+    snprintf(szPattern, sizeof szPattern, "%s\\*", pszDir);
     if (DosFindFirst(szPattern, &hdir, FILE_DIRECTORY, &ffb, sizeof ffb, &count, FIL_STANDARD))
         return;
     do {
@@ -31,7 +31,7 @@ static void Walk(const char *pszDir, int depth)
         if (ffb.attrFile & FILE_DIRECTORY) {
             CHAR szSub[260];
             if (strlen(pszDir) + strlen(ffb.achName) + 2 < sizeof szSub) {
-                sprintf(szSub, "%s\\%s", pszDir, ffb.achName);
+                snprintf(szSub, sizeof szSub, "%s\\%s", pszDir, ffb.achName);
                 Walk(szSub, depth + 1);
             }
         } else {
@@ -42,7 +42,8 @@ static void Walk(const char *pszDir, int depth)
     } while (DosFindNext(hdir, &ffb, sizeof ffb, &count) == 0);
     DosFindClose(hdir);
 
-    printf("%*s%-40s %5lu files %9lu bytes\n", depth * 2, "", pszDir, files, bytes);
+    printf("%*s%-40s %5lu files %9lu bytes\n", depth * 2, "", pszDir,
+           (unsigned long)files, (unsigned long)bytes);
     ulFiles += files;
     ulBytes += bytes;
 }
@@ -50,6 +51,6 @@ static void Walk(const char *pszDir, int depth)
 int main(int argc, char *argv[])
 {
     Walk(argc > 1 ? argv[1] : ".", 0);
-    printf("%lu files, %lu bytes\n", ulFiles, ulBytes);
+    printf("%lu files, %lu bytes\n", (unsigned long)ulFiles, (unsigned long)ulBytes);
     return 0;
 }

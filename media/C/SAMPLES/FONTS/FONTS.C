@@ -26,9 +26,10 @@ MRESULT EXPENTRY FontsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         for (i = 0; i < 4; i++, y -= fm.lMaxBaselineExt) {
             switch (i) {
             case 0: sprintf(szLine, "Face: %s", fm.szFacename); break;
-            case 1: sprintf(szLine, "Height: %ld", fm.lMaxBaselineExt); break;
-            case 2: sprintf(szLine, "Ascender: %ld  Descender: %ld", fm.lMaxAscender, fm.lMaxDescender); break;
-            case 3: sprintf(szLine, "Average width: %ld", fm.lAveCharWidth); break;
+            case 1: sprintf(szLine, "Height: %ld", (long)fm.lMaxBaselineExt); break;
+            case 2: sprintf(szLine, "Ascender: %ld  Descender: %ld", (long)fm.lMaxAscender,
+                            (long)fm.lMaxDescender); break;
+            case 3: sprintf(szLine, "Average width: %ld", (long)fm.lAveCharWidth); break;
             }
             rclLine.xLeft = 10;
             rclLine.xRight = rcl.xRight;

@@ -16,7 +16,7 @@
 
 int main(int argc, char *argv[])
 {
-    HFILE hRead, hWrite, hOut = 1, hErr = 2, hSaveOut = 0xFFFF, hSaveErr = 0xFFFF;
+    HFILE hRead, hWrite, hOut = 1, hErr = 2, hSaveOut = (HFILE)-1, hSaveErr = (HFILE)-1;
     CHAR achArgs[ARG_MAX];
     CHAR achFail[260];
     RESULTCODES rc;
@@ -51,18 +51,18 @@ int main(int argc, char *argv[])
     DosClose(hSaveErr);
     DosClose(hWrite);
     if (err) {
-        printf("PIPES: %s cannot be started (error %lu)\n", argv[1], err);
+        printf("PIPES: %s cannot be started (error %lu)\n", argv[1], (unsigned long)err);
         DosClose(hRead);
         return 1;
     }
 
-    printf("%4lu: ", line);
+    printf("%4lu: ", (unsigned long)line);
     while (DosRead(hRead, &ch, 1, &cb) == 0 && cb == 1) {
         if (ch == '\r')
             continue;
         putchar(ch);
         if (ch == '\n')
-            printf("%4lu: ", ++line);
+            printf("%4lu: ", (unsigned long)++line);
     }
     printf("\n");
     DosClose(hRead);

@@ -51,7 +51,7 @@ MRESULT EXPENTRY ThreadsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         DosPostEventSem(hevWork);
         return 0;
     case UM_RESULT:
-        sprintf(szText, "%lu primes up to %lu", LONGFROMMP(mp1), (ULONG)PRIME_LIMIT);
+        sprintf(szText, "%lu primes up to %lu", (unsigned long)LONGFROMMP(mp1), (unsigned long)PRIME_LIMIT);
         WinInvalidateRect(hwnd, NULL, FALSE);
         return 0;
     case WM_PAINT: {

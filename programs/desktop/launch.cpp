@@ -1,0 +1,115 @@
+#include "launch.h"
+
+#include "setup_values.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace deskshell {
+namespace {
+
+// Id of the message box that reports a program that cannot start.
+constexpr ULONG START_FAILED_BOX = 1;
+
+std::string systemMessage(APIRET err) {
+    std::vector<char> buf(512);
+    ULONG len = 0;
+    DosGetMessage(nullptr, 0, buf.data(), static_cast<ULONG>(buf.size()), err, "ZEL001.MSG", &len);
+    std::string text(buf.data(), len);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+// The environment block of a started program (null: the desktop's own).
+// Under a scripted run the desktop's script is its own: a program started
+// from it runs under the program script that `zel desktop --program-script`
+// names (ZEL_PROGRAM_SCRIPT), or, when the run shows no window and there is
+// none, is told that nobody can see or drive its windows (ZEL_DISPLAY=none),
+// so that it ends at once with 126 instead of waiting for ever. The block
+// holds only these: the platform adds the run's ZEL_ variables.
+std::string childEnvironment() {
+    const char* script = std::getenv("ZEL_PROGRAM_SCRIPT");
+    const char* display = std::getenv("ZEL_DISPLAY");
+    std::string env;
+    if (script && *script)
+        env = std::string("ZEL_SCRIPT=") + script;
+    else if (display && std::strcmp(display, "headless") == 0)
+        env = "ZEL_DISPLAY=none";
+    if (env.empty()) return env;
+    env.push_back('\0');
+    env.push_back('\0');
+    return env;
+}
+
+// The current disk and directory moved to a folder for as long as it lives
+// (nowhere when the folder is empty or cannot be gone to).
+class StartupDir {
+public:
+    explicit StartupDir(const std::string& dir) {
+        if (dir.size() < 2 || dir[1] != ':' || DosQueryCurrentDisk(&disk_, &map_) != NO_ERROR) return;
+        ULONG target = static_cast<ULONG>(std::toupper(static_cast<unsigned char>(dir[0])) - 'A' + 1);
+        if (DosSetDefaultDisk(target) != NO_ERROR) return;
+        moved_ = true;
+        // Only the target drive's directory changes: going back restores it
+        // and the disk.
+        ULONG cb = sizeof was_;
+        if (DosQueryCurrentDir(target, reinterpret_cast<PBYTE>(was_), &cb) != NO_ERROR) was_[0] = '\0';
+        target_ = target;
+        DosSetCurrentDir(dir.c_str());
+    }
+    ~StartupDir() {
+        if (!moved_) return;
+        std::string back = std::string(1, static_cast<char>('A' + target_ - 1)) + ":\\" + was_;
+        DosSetCurrentDir(back.c_str());
+        DosSetDefaultDisk(disk_);
+    }
+    StartupDir(const StartupDir&) = delete;
+    StartupDir& operator=(const StartupDir&) = delete;
+
+private:
+    ULONG disk_ = 0, map_ = 0, target_ = 0;
+    CHAR was_[264] = "";
+    bool moved_ = false;
+};
+
+}  // namespace
+
+APIRET launch(HWND owner, const std::string& title, const std::string& setup) {
+    std::string exe = setupValue(setup, "EXENAME");
+    std::string params = setupValue(setup, "PARAMETERS");
+    APIRET err = ERROR_FILE_NOT_FOUND;
+    if (!exe.empty()) {
+        // The argument block: the program's name, a zero, the argument
+        // string, two zeros.
+        std::string block = exe;
+        block.push_back('\0');
+        block += params;
+        block.push_back('\0');
+        block.push_back('\0');
+        CHAR failed[260] = "";
+        RESULTCODES rc{};
+        std::string env = childEnvironment();
+        // The program begins in STARTUPDIR: the desktop goes there for the
+        // start (a child begins where its parent is) and comes back.
+        StartupDir in(setupValue(setup, "STARTUPDIR"));
+        err = DosExecPgm(failed, sizeof failed, EXEC_ASYNC, block.data(), env.empty() ? nullptr : env.data(), &rc,
+                         exe.c_str());
+    }
+    if (err != NO_ERROR) {
+        std::string text = systemMessage(err);
+        WinMessageBox(HWND_DESKTOP, owner, text.c_str(), title.c_str(), START_FAILED_BOX,
+                      MB_OK | MB_ICONHAND | MB_MOVEABLE);
+    }
+    return err;
+}
+
+void reapEnded() {
+    RESULTCODES rc;
+    PID pid = 0;
+    while (DosWaitChild(DCWA_PROCESS, DCWW_NOWAIT, &rc, &pid, 0) == NO_ERROR) {
+    }
+}
+
+}  // namespace deskshell

@@ -1,0 +1,165 @@
+// The desktop on the screen: `zel desktop MACHINE --window` driven headless
+// by a script, on a desktop the installer made from the real diskette set,
+// and on a store written by hand that changes while the desktop runs.
+#include "run_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+class Desktop : public ::testing::Test {
+protected:
+    TempDir tmp;
+    fs::path machine = tmp.path / "M";
+    fs::path transcript = tmp.path / "transcript.txt";
+
+    Outcome zel(std::vector<std::string> args, int seconds = 120) {
+        args.insert(args.begin(), {"/usr/bin/timeout", "-k", "5", std::to_string(seconds), ZEL_BIN});
+        return runProgram(args);
+    }
+    fs::path script(const std::string& name, const std::string& text) {
+        spit(tmp.path / name, text);
+        return tmp.path / name;
+    }
+    std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+    // The desktop run under script s, its started programs under p.
+    Outcome RunDesktop(const fs::path& s, const fs::path& p = {}) {
+        std::vector<std::string> args{"desktop",  machine.string(), "--window",     "--headless",
+                                      "--script", s.string(),       "--transcript", transcript.string()};
+        if (!p.empty()) args.insert(args.end(), {"--program-script", p.string()});
+        return zel(args);
+    }
+    // Position of the first transcript line that holds `text`, npos when none.
+    size_t at(const std::string& t, const std::string& text) { return t.find(text); }
+};
+
+// Install Sample Programs from the diskette set, then open the Toolkit
+// folder and Sample Programs from the desktop, start "Hello World" and see
+// its window; closed, it leaves the desktop as it was.
+TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
+    ASSERT_EQ(zel({"disks", MEDIA_DIR, (tmp.path / "set").string()}).code, 0);
+    ASSERT_EQ(zel({"new", machine.string(), "--fixed", "C", "--fixed", "D", "--diskette", "A"}).code, 0);
+    ASSERT_EQ(zel({"insert", machine.string(), "A:", (tmp.path / "set/DISK1").string()}).code, 0);
+    int disks = 0;
+    for (auto& e : fs::directory_iterator(tmp.path / "set"))
+        disks += e.path().filename().string().rfind("DISK", 0) == 0;
+    std::string install =
+        "wait dialog 101\nkey Enter\nwait frame 1\nclick frame 1 button 0\n"
+        "menu 210\nwait dialog 100\nselect dialog 100 210 \"D\"\n"
+        "click dialog 100 button 220\nwait gone dialog 100\nmenu 220\n";
+    for (int n = 2; n <= disks; ++n)
+        install += "wait msgbox 630 120\ninsert A: " + quoted(tmp.path / "set" / ("DISK" + std::to_string(n))) +
+                   "\nanswer Enter\n";
+    install +=
+        "wait text frame 1 10 \"- Install successful on drive D\" 120\n"
+        "menu 230\nwait msgbox 600\nanswer Yes\nwait msgbox 620\nanswer OK\n";
+    Outcome installed = zel({"run", machine.string(), "--headless", "--script",
+                             script("install.script", install).string(), "--", "A:\\CASTOR32.EXE"},
+                            240);
+    ASSERT_EQ(installed.code, 0) << installed.err;
+
+    fs::path folders = tmp.path / "folders.png", hello = tmp.path / "hello.png", after = tmp.path / "after.png";
+    fs::path desk = script("desktop.script",
+                           "wait frame 1\n"
+                           "dblclick frame 1 1\n"  // Toolkit
+                           "wait frame 2\n"
+                           "dblclick frame 2 1\n"  // Sample Programs
+                           "wait frame 3\n"
+                           "screenshot " +
+                               quoted(folders) +
+                               "\n"
+                               "dblclick frame 3 1\n"  // Hello World
+                               "dblclick frame 3 9\n"  // Files Sample - Data, in its folder
+                               "wait frame 3\n"
+                               "screenshot " +
+                               quoted(after) +
+                               "\n"
+                               "key Alt+F4\nwait gone frame 3\n"
+                               "key Alt+F4\nwait gone frame 2\n"
+                               "key Alt+F4\n");
+    fs::path program = script("hello.script", "wait frame 1\nscreenshot " + quoted(hello) + "\nkey Alt+F4\n");
+    Outcome r = RunDesktop(desk, program);
+    std::string t = slurp(transcript);
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    EXPECT_NE(at(t, "DESKTOP show frame 2 \"Toolkit\"\n"), std::string::npos) << t;
+    size_t folder = at(t, "DESKTOP show frame 3 \"Sample Programs\"\n");
+    size_t exec = at(t, "DESKTOP exec \"D:\\\\ZOROZA20\\\\C\\\\SAMPLES\\\\HELLO\\\\HELLO.EXE\" \"\"\n");
+    size_t shown = at(t, "HELLO show frame 1 \"Hello\"\n");
+    size_t ended = at(t, "HELLO exit 0");
+    ASSERT_NE(folder, std::string::npos) << t;
+    ASSERT_NE(exec, std::string::npos) << t;
+    ASSERT_NE(shown, std::string::npos) << t;
+    ASSERT_NE(ended, std::string::npos) << t;
+    EXPECT_LT(folder, exec);
+    EXPECT_LT(exec, shown);
+    EXPECT_LT(shown, ended);
+    EXPECT_NE(at(t, "DESKTOP exit 0"), std::string::npos) << t;
+    // FILES.EXE DATA began in its STARTUPDIR, where DATA is.
+    EXPECT_TRUE(contains(r.out, "DATA ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "0 files, 0 bytes")) << r.out;
+    for (const fs::path& shot : {folders, hello, after}) EXPECT_GT(fs::file_size(shot), 0u) << shot;
+}
+
+// A store written by hand: a folder with a program that runs, one whose file
+// is missing (the system's message box with the error's text) and a class
+// object it cannot open; an object added while the desktop runs appears.
+TEST_F(Desktop, ItOpensWhatItCanReportsWhatFailsAndFollowsTheStore) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path c = machine / "drives" / "C";
+    fs::copy_file(SAMPLES_DIR "/HELLO.EXE", c / "HELLO.EXE");
+    std::string store =
+        "# ZEL desktop object store\n"
+        "object 1 \"DKFolder\" \"Things\" \"<DK_DESKTOP>\" \"<T>\" \"OBJECTID=<T>;\"\n"
+        "object 2 \"DKProgram\" \"Hello\" \"<T>\" \"\" \"EXENAME=C:\\\\HELLO.EXE;\"\n"
+        "object 3 \"DKProgram\" \"Missing\" \"<T>\" \"\" \"EXENAME=C:\\\\NONE.EXE;\"\n"
+        "object 4 \"DKSample\" \"Counter\" \"<T>\" \"\" \"\"\n";
+    spit(c / "ZEL/DESKTOP/OBJECTS.DAT", store);
+
+    fs::path desk = script("desktop.script",
+                           "wait frame 1\n"
+                           "expect text frame 1 1 \"Things\"\n"
+                           "dblclick frame 1 1\nwait frame 2\n"
+                           "dblclick frame 2 1\n"
+                           "dblclick frame 2 2\nwait msgbox 1\n"
+                           "answer OK\n"
+                           "dblclick frame 2 3\nwait msgbox 2\nanswer OK\n"
+                           "wait text frame 1 2 \"Later\" 30\n"
+                           "key Alt+F4\nwait gone frame 2\nkey Alt+F4\n");
+    std::thread later([&] {
+        // Once the desktop shows, a second object lands on it.
+        for (int i = 0; i < 600 && !contains(slurp(transcript), "show frame 1"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        spit(c / "ZEL/DESKTOP/OBJECTS.DAT",
+             store + "object 5 \"DKFolder\" \"Later\" \"<DK_DESKTOP>\" \"<L>\" \"OBJECTID=<L>;\"\n");
+    });
+    // Without a program script the started program is told that nobody can
+    // see or drive its windows, and ends.
+    Outcome r = RunDesktop(desk);
+    later.join();
+    std::string t = slurp(transcript);
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    EXPECT_NE(
+        at(t, "DESKTOP msgbox 1 0x4040 \"Missing\" \"SYS0002: The system cannot find the file specified.\"\n"),
+        std::string::npos)
+        << t;
+    EXPECT_NE(at(t, "DESKTOP msgbox 2 "), std::string::npos) << t;
+    EXPECT_NE(at(t, "HELLO start"), std::string::npos) << t;
+    EXPECT_TRUE(contains(r.err, "there is no display to show its windows in")) << r.err;
+}
+
+TEST_F(Desktop, TheTreeStaysAndTheWindowsOptionsNeedWindow) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    Outcome tree = zel({"desktop", machine.string()});
+    EXPECT_EQ(tree.code, 0);
+    EXPECT_TRUE(contains(tree.out, "(empty)")) << tree.out;
+    Outcome misuse = zel({"desktop", machine.string(), "--headless"});
+    EXPECT_EQ(misuse.code, 2);
+    EXPECT_TRUE(contains(misuse.err, "zel desktop: ")) << misuse.err;
+}
+
+}  // namespace
