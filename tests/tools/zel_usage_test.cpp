@@ -248,7 +248,9 @@ TEST_F(ZelUsage, AWindowNobodyCouldSeeOrDriveEndsTheRunAt126) {
 // its end.
 TEST_F(ZelUsage, WithAScriptADisplayThatCannotBeOpenedFallsBackToHeadless) {
     fs::path transcript = tmp.path / "t.txt";
-    ASSERT_EQ(runProgram({ZEL_BIN, "disks", MEDIA_DIR, (tmp.path / "set").string()}).code, 0);
+    std::vector<std::string> disks = disksArguments({MEDIA_DIR, (tmp.path / "set").string()});
+    disks.insert(disks.begin(), ZEL_BIN);
+    ASSERT_EQ(runProgram(disks).code, 0);
     ASSERT_EQ(runProgram({ZEL_BIN, "insert", machine.string(), "A:", (tmp.path / "set/DISK1").string()}).code, 0);
     for (std::vector<std::string> env :
          {std::vector<std::string>{"DISPLAY=:97", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},

@@ -42,7 +42,7 @@ protected:
 // folder and Sample Programs from the desktop, start "Hello World" and see
 // its window; closed, it leaves the desktop as it was.
 TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
-    ASSERT_EQ(zel({"disks", MEDIA_DIR, (tmp.path / "set").string()}).code, 0);
+    ASSERT_EQ(zel(disksArguments({MEDIA_DIR, (tmp.path / "set").string()})).code, 0);
     ASSERT_EQ(zel({"new", machine.string(), "--fixed", "C", "--fixed", "D", "--diskette", "A"}).code, 0);
     ASSERT_EQ(zel({"insert", machine.string(), "A:", (tmp.path / "set/DISK1").string()}).code, 0);
     int disks = 0;

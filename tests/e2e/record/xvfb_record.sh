@@ -7,9 +7,9 @@
 # (Ctrl+Shift+N) and the prompt's button clicked, F3 and Yes. The recorded
 # script, replayed headless on a machine made the same way, gives the same
 # transcript and the same files on the drives, and takes the screenshot.
-# Usage: xvfb_record.sh ZEL BINDIR MEDIA OUTDIR
+# Usage: xvfb_record.sh ZEL BINDIR MEDIA OUTDIR [DISKS_FLAG]  (--large-programs in a sanitizer build)
 set -euo pipefail
-zel=$1 bindir=$2 media=$3 out=$4
+zel=$1 bindir=$2 media=$3 out=$4 disks_flag=${5:-}
 work=$(mktemp -d)
 . "$(dirname "$0")/../../support/private_xvfb.sh"
 require_tools Xvfb xauth xdotool
@@ -25,7 +25,7 @@ fail() {
 
 # The diskette set, and a machine with all of it on its shelf (in order)
 # and diskette 1 in A:.
-"$zel" disks --level 1 --programs "$bindir" "$media" "$work/set" >"$work/disks.log" || fail "zel disks"
+"$zel" disks $disks_flag --level 1 --programs "$bindir" "$media" "$work/set" >"$work/disks.log" || fail "zel disks"
 count=$(ls -d "$work/set"/DISK* | wc -l)
 machine() {
   "$zel" new "$1" --fixed C --fixed D >/dev/null

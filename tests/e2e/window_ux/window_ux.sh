@@ -12,9 +12,9 @@
 #  - the help window opened from the diskette prompt leaves the prompt's
 #    button to be clicked;
 #  - the terminal gets no "ALSA lib" lines on a host without a sound device.
-# Usage: window_ux.sh ZEL MEDIA
+# Usage: window_ux.sh ZEL MEDIA [DISKS_FLAG]  (--large-programs in a sanitizer build)
 set -euo pipefail
-zel=$1 media=$2
+zel=$1 media=$2 disks_flag=${3:-}
 work=$(mktemp -d)
 . "$(dirname "$0")/../../support/private_xvfb.sh"
 require_tools Xvfb xauth xdotool
@@ -22,7 +22,7 @@ trap xvfb_cleanup EXIT
 
 start_private_xvfb
 
-"$zel" disks "$media" "$work/d" >/dev/null
+"$zel" disks $disks_flag "$media" "$work/d" >/dev/null
 "$zel" new "$work/m" --fixed C --fixed D >/dev/null
 "$zel" insert "$work/m" A: "$work/d/DISK1" >/dev/null
 
