@@ -193,15 +193,22 @@ TEST(SdlFrontEnd, ShowsTheScreenAndFeedsInput) {
     // and the checked box shows in the window too
     WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr);
     pump();
-    ASSERT_TRUE(zel::display::sdlWindowPixels(win, 60000));
+    // The window shows what the screen holds once the front end has
+    // presented the last change; under a slow sanitizer build a repaint may
+    // still be on its way when the window is first read, so it is read
+    // again until it agrees (or the wait ends).
+    int differ = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        if (!zel::display::sdlWindowPixels(win, 60000)) return false;
+        std::lock_guard<std::mutex> lk(zel::display::screenLock());
+        const auto& s = zel::display::theScreen().canvas();
+        differ = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) differ += win.at(x, y) != s.at(x, y);
+        return differ == 0;
+    })) << differ << " pixels differ";
     std::string err;
     EXPECT_TRUE(zel::gfx::writePng(win, std::string(ZEL_SHOT_DIR) + "/sdl-window.png", err)) << err;
-    std::lock_guard<std::mutex> lk(zel::display::screenLock());
-    const auto& s = zel::display::theScreen().canvas();
-    int differ = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) differ += win.at(x, y) != s.at(x, y);
-    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
