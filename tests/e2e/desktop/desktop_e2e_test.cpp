@@ -42,7 +42,12 @@ protected:
 // folder and Sample Programs from the desktop, start "Hello World" and see
 // its window; closed, it leaves the desktop as it was.
 TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
-    ASSERT_EQ(zel({"disks", MEDIA_DIR, (tmp.path / "set").string()}).code, 0);
+    std::vector<std::string> make = {"disks", MEDIA_DIR, (tmp.path / "set").string()};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer build's programs are larger than a diskette holds.
+    make.insert(make.begin() + 1, "--large-programs");
+#endif
+    ASSERT_EQ(zel(make).code, 0);
     ASSERT_EQ(zel({"new", machine.string(), "--fixed", "C", "--fixed", "D", "--diskette", "A"}).code, 0);
     ASSERT_EQ(zel({"insert", machine.string(), "A:", (tmp.path / "set/DISK1").string()}).code, 0);
     int disks = 0;
