@@ -12,7 +12,12 @@
 namespace deskshell {
 namespace {
 
-constexpr const char* CLIENT_CLASS = "DkFolderClient";
+// The classes of the windows' clients are what a script names them by: the
+// desktop is `desktop`, a folder window `folder "<ID>"` by its folder's
+// object id, which its client holds as its text. The window system knows
+// these two names (zel/window/drive.h).
+constexpr const char* DESKTOP_CLIENT_CLASS = "ZelDesktopClient";
+constexpr const char* FOLDER_CLIENT_CLASS = "ZelFolderClient";
 constexpr const char* ICON_CLASS = "DkIcon";
 constexpr ULONG DESKTOP_FRAME_ID = 1;
 constexpr ULONG REFRESH_TIMER = 1;
@@ -275,9 +280,12 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HWND openView(const std::string& folderId, const std::string& title, ULONG frameId, ULONG fcf, LONG x, LONG y,
               LONG cx, LONG cy) {
     HWND client = 0;
-    HWND frame =
-        WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, CLIENT_CLASS, title.c_str(), 0, NULLHANDLE, frameId, &client);
+    bool desktop = folderId == DK_DESKTOP_ID;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, desktop ? DESKTOP_CLIENT_CLASS : FOLDER_CLIENT_CLASS,
+                                    title.c_str(), 0, NULLHANDLE, frameId, &client);
     if (!frame) return 0;
+    // before it is shown, so that its first transcript line names it
+    if (!desktop) WinSetWindowText(client, folderId.c_str());
     auto view = std::make_unique<View>();
     view->folderId = folderId;
     view->frame = frame;
@@ -295,7 +303,8 @@ HWND openView(const std::string& folderId, const std::string& title, ULONG frame
 }  // namespace
 
 void registerClasses(HAB hab) {
-    WinRegisterClass(hab, CLIENT_CLASS, ClientProc, CS_SIZEREDRAW, 0);
+    WinRegisterClass(hab, DESKTOP_CLIENT_CLASS, ClientProc, CS_SIZEREDRAW, 0);
+    WinRegisterClass(hab, FOLDER_CLIENT_CLASS, ClientProc, CS_SIZEREDRAW, 0);
     WinRegisterClass(hab, ICON_CLASS, IconProc, 0, 0);
 }
 

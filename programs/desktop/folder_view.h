@@ -2,11 +2,13 @@
 // that shows the folder's objects as icons with their titles, in the order
 // they were created, left to right and top to bottom.
 //
-// The windows' ids are what a script names them by: the desktop is frame 1,
-// and the folders opened from it are frames 2, 3, ... in the order they
-// were first opened (a folder opened again comes to the front under its
-// id). The icon of the n-th object of a folder is the control n of its
-// window (`dblclick frame 1 1` opens the desktop's first object).
+// A script names the desktop's window `desktop` and a folder's window
+// `folder "<ID>"` by the object id of the folder it shows, however it came
+// to be opened (a folder opened again comes to the front). The frames' ids
+// are 1 for the desktop and 2, 3, ... for the folders in the order they were
+// first opened, so `frame N` names them too. The icon of the n-th object of
+// a folder is the control n of its window (`dblclick desktop 1` opens the
+// desktop's first object).
 //
 // Each window reads its folder from the store again every second and shows
 // what has changed: new objects, objects gone, a new title; a folder whose

@@ -4,6 +4,8 @@
 
 #include "internal.h"
 
+#include "control/transcript.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,12 +28,36 @@ TopKind topKindOf(observe::Top t) {
     return TopKind::None;
 }
 
+// The shell's mark on top-level window w (drive.h), and the folder it shows
+// (lock held).
+Shell shellOf(const Window* w, std::string& folder) {
+    if (w->destroyed || w->top != TopKind::Frame || w->parent != HWND_DESKTOP) return Shell::None;
+    for (HWND c : w->children) {
+        Window* cw = find(c);
+        if (!cw || cw->destroyed || cw->id != FID_CLIENT) continue;
+        if (cw->cls == DESKTOP_CLIENT_CLASS) return Shell::Desktop;
+        if (cw->cls == FOLDER_CLIENT_CLASS) {
+            folder = cw->text;
+            return Shell::Folder;
+        }
+    }
+    return Shell::None;
+}
+
+bool named(const Window* w, const WindowName& name, TopKind kind) {
+    if (w->destroyed || w->parent != HWND_DESKTOP) return false;
+    if (name.shell == Shell::None) return w->top == kind && w->id == name.id;
+    std::string folder;
+    Shell s = shellOf(w, folder);
+    return s == name.shell && (s != Shell::Folder || folder == name.folder);
+}
+
 // The top-level window a name means (lock held).
 Window* topWindow(const WindowName& name) {
     TopKind kind = topKindOf(name.kind);
     Window* best = nullptr;
     for (auto& [h, w] : windowSystem().windows) {
-        if (w->destroyed || w->top != kind || w->id != name.id || w->parent != HWND_DESKTOP) continue;
+        if (!named(w.get(), name, kind)) continue;
         bool vis = visibleChain(w.get());
         bool bestVis = best && visibleChain(best);
         if (!best || (vis && !bestVis) || (vis == bestVis && w->serial > best->serial)) best = w.get();
@@ -145,6 +171,8 @@ bool scriptName(Window* w, WindowName& name) {
     while (w && w->parent != HWND_DESKTOP) w = find(w->parent);
     if (!w) return false;
     name = {topOf(w->top), static_cast<USHORT>(w->id)};
+    name.shell = shellOf(w, name.folder);
+    if (name.shell != Shell::None) name.id = 0;
     return name.kind != observe::Top::None && topWindow(name) == w;
 }
 
@@ -445,3 +473,17 @@ HMQ mainQueue() {
 }
 
 }  // namespace zel::win::drive
+
+namespace zel::win {
+
+std::string shellWindowName(const Window* w) {
+    std::string folder;
+    switch (drive::shellOf(w, folder)) {
+        case drive::Shell::None: return {};
+        case drive::Shell::Desktop: return "desktop";
+        case drive::Shell::Folder: return "folder " + zel::transcript::quote(folder);
+    }
+    return {};
+}
+
+}  // namespace zel::win

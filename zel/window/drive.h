@@ -30,11 +30,42 @@ void startRobotIfScripted();
 // --- names ------------------------------------------------------------------
 
 // A top-level window as a script names it: "frame 1", "dialog 100",
-// "msgbox 630".
+// "msgbox 630"; the desktop shell's windows also as "desktop" and
+// 'folder "<ID>"'.
+//
+// The shell's frames get their ids in the order a person opens them, which a
+// script cannot know in advance, so they are named by what they show. The
+// shell marks them with the class of their client window: its main window's
+// client is of class DESKTOP_CLIENT_CLASS, a folder window's client of
+// FOLDER_CLIENT_CLASS with the object id of the folder it shows as its window
+// text. That is all the window system knows of them: it never reads the
+// desktop's store. The shell registers the same names (programs/desktop).
+inline constexpr const char* DESKTOP_CLIENT_CLASS = "ZelDesktopClient";
+inline constexpr const char* FOLDER_CLIENT_CLASS = "ZelFolderClient";
+
+enum class Shell { None, Desktop, Folder };
+
 struct WindowName {
+    WindowName() = default;
+    WindowName(observe::Top k, USHORT i) : kind(k), id(i) {}
+
     observe::Top kind = observe::Top::None;
-    USHORT id = 0;
+    USHORT id = 0;              // not for the shell's names
+    Shell shell = Shell::None;  // set: a frame named by what it shows (kind is Frame)
+    std::string folder;         // Shell::Folder: the folder's object id
 };
+// Inline: the script parser (zel/runtime/robot/script.h) compares names
+// without the window system.
+inline bool operator==(const WindowName& a, const WindowName& b) {
+    if (a.shell != b.shell) return false;
+    switch (a.shell) {
+        case Shell::None: return a.kind == b.kind && a.id == b.id;
+        case Shell::Desktop: return true;
+        case Shell::Folder: return a.folder == b.folder;
+    }
+    return false;
+}
+inline bool operator!=(const WindowName& a, const WindowName& b) { return !(a == b); }
 
 // The class a script may give a control. Any matches every control except
 // menus (which a script names as such), title bars and the minimize and
@@ -49,8 +80,10 @@ struct ControlName {
 
 // --- lookups ----------------------------------------------------------------
 
-// A name means a top-level window with that kind and id; of several (a
-// dialog shown twice), a visible one before a hidden one, then the newest.
+// A name means a top-level window with that kind and id, or the shell's
+// frame with that mark; of several (a dialog shown twice), a visible one
+// before a hidden one, then the newest. "frame N" also finds a shell's frame
+// by its id.
 // A control is found anywhere inside it; of several, the first created.
 
 // The control with that name; false when the window or the control is not

@@ -313,6 +313,10 @@ void screenOrigin(const Window* w, LONG& x, LONG& y);
 bool visibleChain(const Window* w);
 bool enabledChain(const Window* w);
 Window* topLevelOf(Window* w);
+// How a script and the transcript name the desktop shell's top-level window
+// w ("desktop", 'folder "<ID>"', drive.h); empty for any other window (lock
+// held).
+std::string shellWindowName(const Window* w);
 HWND windowFromPoint(LONG x, LONG y);
 bool isDescendant(const Window* w, HWND ancestor);
 LONG screenWidth();

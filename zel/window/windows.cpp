@@ -177,6 +177,8 @@ namespace {
 
 // What the transcript calls a top-level window: "dialog 101" ...
 std::string describeTop(const Window* w) {
+    std::string shell = shellWindowName(w);
+    if (!shell.empty()) return shell;
     const char* kind = w->top == TopKind::Frame    ? "frame"
                        : w->top == TopKind::Dialog ? "dialog"
                        : w->top == TopKind::MsgBox ? "msgbox"

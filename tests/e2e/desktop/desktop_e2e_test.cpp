@@ -65,29 +65,32 @@ TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
 
     fs::path folders = tmp.path / "folders.png", hello = tmp.path / "hello.png", after = tmp.path / "after.png";
     fs::path desk = script("desktop.script",
-                           "wait frame 1\n"
-                           "dblclick frame 1 1\n"  // Toolkit
-                           "wait frame 2\n"
-                           "dblclick frame 2 1\n"  // Sample Programs
-                           "wait frame 3\n"
+                           "wait desktop\n"
+                           "dblclick desktop 1\n"  // Toolkit
+                           "wait folder \"<DK_TOOLKIT>\"\n"
+                           "dblclick folder \"<DK_TOOLKIT>\" 1\n"  // Sample Programs
+                           "wait folder \"<DK_CSAMPLE>\"\n"
                            "screenshot " +
                                quoted(folders) +
                                "\n"
-                               "dblclick frame 3 1\n"  // Hello World
-                               "dblclick frame 3 9\n"  // Files Sample - Data, in its folder
-                               "wait frame 3\n"
+                               "dblclick folder \"<DK_CSAMPLE>\" 1\n"  // Hello World
+                               "dblclick folder \"<DK_CSAMPLE>\" 9\n"  // Files Sample - Data, in its folder
+                               "wait folder \"<DK_CSAMPLE>\"\n"
                                "screenshot " +
                                quoted(after) +
                                "\n"
-                               "key Alt+F4\nwait gone frame 3\n"
-                               "key Alt+F4\nwait gone frame 2\n"
+                               "key Alt+F4\nwait gone folder \"<DK_CSAMPLE>\"\n"
+                               "key Alt+F4\nwait gone folder \"<DK_TOOLKIT>\"\n"
+                               "expect text desktop 1 \"Toolkit\"\n"
                                "key Alt+F4\n");
     fs::path program = script("hello.script", "wait frame 1\nscreenshot " + quoted(hello) + "\nkey Alt+F4\n");
     Outcome r = RunDesktop(desk, program);
     std::string t = slurp(transcript);
     ASSERT_EQ(r.code, 0) << r.err << t;
-    EXPECT_NE(at(t, "DESKTOP show frame 2 \"Toolkit\"\n"), std::string::npos) << t;
-    size_t folder = at(t, "DESKTOP show frame 3 \"Sample Programs\"\n");
+    EXPECT_NE(at(t, "DESKTOP show desktop \"Desktop\"\n"), std::string::npos) << t;
+    EXPECT_NE(at(t, "DESKTOP show folder \"<DK_TOOLKIT>\" \"Toolkit\"\n"), std::string::npos) << t;
+    EXPECT_NE(at(t, "DESKTOP hide folder \"<DK_CSAMPLE>\"\n"), std::string::npos) << t;
+    size_t folder = at(t, "DESKTOP show folder \"<DK_CSAMPLE>\" \"Sample Programs\"\n");
     size_t exec = at(t, "DESKTOP exec \"D:\\\\ZOROZA20\\\\C\\\\SAMPLES\\\\HELLO\\\\HELLO.EXE\" \"\"\n");
     size_t shown = at(t, "HELLO show frame 1 \"Hello\"\n");
     size_t ended = at(t, "HELLO exit 0");
@@ -121,18 +124,23 @@ TEST_F(Desktop, ItOpensWhatItCanReportsWhatFailsAndFollowsTheStore) {
     spit(c / "ZEL/DESKTOP/OBJECTS.DAT", store);
 
     fs::path desk = script("desktop.script",
-                           "wait frame 1\n"
-                           "expect text frame 1 1 \"Things\"\n"
-                           "dblclick frame 1 1\nwait frame 2\n"
-                           "dblclick frame 2 1\n"
-                           "dblclick frame 2 2\nwait msgbox 1\n"
+                           "wait desktop\n"
+                           "expect text desktop 1 \"Things\"\n"
+                           "dblclick desktop 1\nwait folder \"<T>\"\n"
+                           "dblclick folder \"<T>\" 1\n"
+                           "dblclick folder \"<T>\" 2\nwait msgbox 1\n"
                            "answer OK\n"
+                           // the ids stay valid names: the folder is the second frame
                            "dblclick frame 2 3\nwait msgbox 2\nanswer OK\n"
-                           "wait text frame 1 2 \"Later\" 30\n"
-                           "key Alt+F4\nwait gone frame 2\nkey Alt+F4\n");
+                           "wait text desktop 2 \"Later\" 30\n"
+                           // opened again, the folder comes to the front under its name
+                           "dblclick desktop 2\nwait folder \"<L>\"\n"
+                           "dblclick desktop 1\nwait folder \"<T>\"\n"
+                           "key Alt+F4\nwait gone folder \"<T>\"\n"
+                           "key Alt+F4\nwait gone folder \"<L>\"\nkey Alt+F4\n");
     std::thread later([&] {
         // Once the desktop shows, a second object lands on it.
-        for (int i = 0; i < 600 && !contains(slurp(transcript), "show frame 1"); ++i)
+        for (int i = 0; i < 600 && !contains(slurp(transcript), "show desktop"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         spit(c / "ZEL/DESKTOP/OBJECTS.DAT",
              store + "object 5 \"DKFolder\" \"Later\" \"<DK_DESKTOP>\" \"<L>\" \"OBJECTID=<L>;\"\n");

@@ -111,6 +111,68 @@ TEST(Drive, APressMeansWhatAScriptSaysForIt) {
     pump();
 }
 
+// The desktop shell's frames are found by the class of their clients and
+// the folder id in a folder client's text, whatever their frame ids; a
+// program's frame with the same text is no folder.
+TEST(Drive, TheShellsFramesAreNamedByWhatTheyShow) {
+    WinRegisterClass(hab, "Plain", Plain, 0, 0);
+    WinRegisterClass(hab, drive::DESKTOP_CLIENT_CLASS, Plain, 0, 0);
+    WinRegisterClass(hab, drive::FOLDER_CLIENT_CLASS, Plain, 0, 0);
+    auto open = [](const char* cls, const char* folder, ULONG id) {
+        HWND client = 0;
+        ULONG fcf = FCF_TITLEBAR;
+        HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, cls, "Title", 0, 0, id, &client);
+        if (folder) WinSetWindowText(client, folder);
+        WinCreateWindow(client, WC_STATIC, folder ? folder : "-", WS_VISIBLE | SS_TEXT, 10, 10, 80, 20, client,
+                        HWND_TOP, 1, nullptr, nullptr);
+        WinSetWindowPos(frame, HWND_TOP, 10, 10, 200, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+        return frame;
+    };
+    HWND desk = open(drive::DESKTOP_CLIENT_CLASS, nullptr, 1);
+    HWND b = open(drive::FOLDER_CLIENT_CLASS, "<B>", 2);
+    HWND a = open(drive::FOLDER_CLIENT_CLASS, "<A>", 3);
+    HWND plain = open("Plain", "<C>", 4);
+    pump();
+    drive::WindowName deskName, folderA, folderB, folderC;
+    deskName.shell = drive::Shell::Desktop;
+    folderA.shell = folderB.shell = folderC.shell = drive::Shell::Folder;
+    folderA.folder = "<A>";
+    folderB.folder = "<B>";
+    folderC.folder = "<C>";
+    for (auto* n : {&deskName, &folderA, &folderB, &folderC}) n->kind = in::Top::Frame;
+
+    // each found by its static, whose text tells the windows apart
+    struct Case {
+        drive::WindowName name;
+        const char* control;  // null: not found
+    } cases[] = {
+        {deskName, "-"}, {folderA, "<A>"}, {folderB, "<B>"}, {folderC, nullptr}, {{in::Top::Frame, 3}, "<A>"}};
+    for (const Case& c : cases) {
+        in::WindowView v;
+        bool found = drive::findControl({c.name, drive::ControlClass::Static, 1}, v);
+        EXPECT_EQ(found, c.control != nullptr) << c.name.folder;
+        if (found && c.control) {
+            EXPECT_EQ(v.text, c.control);
+        }
+        HMQ q = 0;
+        EXPECT_EQ(drive::waitShown(c.name, 0, q), c.control != nullptr) << c.name.folder;
+    }
+
+    // the names a recording writes for them
+    std::vector<drive::TopWindow> tops = drive::visibleTops();
+    ASSERT_EQ(tops.size(), 4u);
+    EXPECT_EQ(tops[0].name, deskName);
+    EXPECT_EQ(tops[1].name, folderB);
+    EXPECT_EQ(tops[2].name, folderA);
+    EXPECT_EQ(tops[3].name, (drive::WindowName{in::Top::Frame, 4}));
+
+    WinShowWindow(a, FALSE);
+    EXPECT_TRUE(drive::waitGone(folderA, 0));
+    EXPECT_FALSE(drive::waitGone(folderB, 0));
+    for (HWND f : {desk, a, b, plain}) WinDestroyWindow(f);
+    pump();
+}
+
 // A worker shows and destroys its frame over and over while the robot's
 // side finds its button, clicks it and waits: a window that went between two
 // calls is not found, or the click is refused; nothing touches a window that

@@ -32,6 +32,12 @@ TEST(Script, LinesFormatToTheirCanonicalSpelling) {
         {"eject b:", "eject B:"},
         {"screenshot shot.png", "screenshot shot.png"},
         {"dblclick msgbox 5 menu 3", "dblclick msgbox 5 menu 3"},
+        // the desktop shell's windows, named by what they show
+        {"wait desktop 30", "wait desktop 30"},
+        {"wait gone folder \"<DK_CSAMPLE>\"", "wait gone folder \"<DK_CSAMPLE>\""},
+        {"dblclick folder \"<T>\" 1", "dblclick folder \"<T>\" 1"},
+        {"expect text desktop static 2 \"Later\"", "expect text desktop static 2 \"Later\""},
+        {"click folder \"a \\\"b\\\" c\" button 0", "click folder \"a \\\"b\\\" c\" button 0"},
     };
     for (const Case& c : cases) {
         std::optional<Command> cmd;
@@ -60,6 +66,10 @@ TEST(Script, AMalformedLineFailsTheWholeScriptWithItsLine) {
         {"answer Maybe\n", 1, "unknown button 'Maybe'"},
         {"eject AB:\n", 1, "expected a drive such as A:, found 'AB:'"},
         {"menu 65536\n", 1, "a menu item id must be 0 to 65535, not 65536"},
+        {"wait folder <T>\n", 1, "expected a quoted text, found '<T>'"},
+        {"dblclick folder 1\n", 1, "expected a quoted text, found '1'"},
+        {"wait desktop 1 2\n", 1, "unexpected '2'"},
+        {"click desktop\n", 1, "incomplete command"},
     };
     for (const Case& c : cases) {
         std::vector<Command> commands;
@@ -69,6 +79,22 @@ TEST(Script, AMalformedLineFailsTheWholeScriptWithItsLine) {
         EXPECT_EQ(err.message, c.message) << c.script;
         EXPECT_TRUE(commands.empty());
     }
+}
+
+// A shell's window is named by what it shows, never by its frame id: the
+// names are different windows to the robot.
+TEST(Script, ShellWindowNamesAreTheirOwn) {
+    auto parsed = [](const char* line) {
+        std::optional<Command> c;
+        std::string err;
+        EXPECT_TRUE(zel::robot::parseLine(line, c, err)) << line << ": " << err;
+        return c.value_or(Command{});
+    };
+    EXPECT_NE(parsed("wait folder \"<A>\""), parsed("wait folder \"<B>\""));
+    EXPECT_NE(parsed("wait folder \"\""), parsed("wait desktop"));
+    EXPECT_NE(parsed("wait desktop"), parsed("wait frame 1"));
+    EXPECT_NE(parsed("wait frame 0"), parsed("wait desktop"));
+    EXPECT_EQ(parsed("wait folder \"<A>\""), parsed("wait folder \"<A>\""));
 }
 
 TEST(Script, CommandsKeepTheirLineNumbers) {

@@ -95,7 +95,7 @@ public:
 
 private:
     static bool sameControl(const drive::ControlName& a, const drive::ControlName& b) {
-        return a.window.kind == b.window.kind && a.window.id == b.window.id && a.cls == b.cls && a.id == b.id;
+        return a.window == b.window && a.cls == b.cls && a.id == b.id;
     }
 
     static bool isScreenshotKey(const drive::PersonInput& in) {
@@ -141,7 +141,7 @@ private:
         std::vector<drive::TopWindow> tops = drive::visibleTops();
         auto hasName = [](const std::vector<drive::TopWindow>& v, const drive::WindowName& n) {
             return std::any_of(v.begin(), v.end(), [&](const drive::TopWindow& t) {
-                return t.name.kind == n.kind && t.name.id == n.id;
+                return t.name == n;
             });
         };
         auto hasHandle = [](const std::vector<drive::TopWindow>& v, HWND h) {

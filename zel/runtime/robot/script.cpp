@@ -207,6 +207,12 @@ private:
     WindowName windowRef() {
         std::string k = word();
         WindowName r;
+        if (k == "desktop" || k == "folder") {
+            r.kind = observe::Top::Frame;
+            r.shell = k == "desktop" ? win::drive::Shell::Desktop : win::drive::Shell::Folder;
+            if (r.shell == win::drive::Shell::Folder) r.folder = text();
+            return r;
+        }
         if (k == "frame")
             r.kind = observe::Top::Frame;
         else if (k == "dialog")
@@ -315,9 +321,9 @@ std::string secondsOut(double v) {
     return std::string(buf, r.ptr);
 }
 
-bool sameWindow(const WindowName& a, const WindowName& b) { return a.kind == b.kind && a.id == b.id; }
+bool sameWindow(const WindowName& a, const WindowName& b) { return a == b; }
 bool sameControl(const ControlName& a, const ControlName& b) {
-    return sameWindow(a.window, b.window) && a.cls == b.cls && a.id == b.id;
+    return a.window == b.window && a.cls == b.cls && a.id == b.id;
 }
 bool sameItem(const MenuItemName& a, const MenuItemName& b) {
     return a.byLabel == b.byLabel && (a.byLabel ? a.label == b.label : a.id == b.id);
@@ -460,6 +466,8 @@ bool parse(const std::string& script, std::vector<Command>& out, ParseError& err
 }
 
 std::string nameOf(const WindowName& w) {
+    if (w.shell == win::drive::Shell::Desktop) return "desktop";
+    if (w.shell == win::drive::Shell::Folder) return "folder " + zel::transcript::quote(w.folder);
     const char* k = w.kind == observe::Top::Frame ? "frame" : w.kind == observe::Top::Dialog ? "dialog" : "msgbox";
     return std::string(k) + " " + std::to_string(w.id);
 }

@@ -90,8 +90,8 @@ bool parseLine(const std::string& line, std::optional<Command>& command, std::st
 // command.
 std::string format(const Command& c);
 
-// Names for messages: "dialog 100", "dialog 100 button 5", "\"Exit\"" or
-// "230", "Yes".
+// Names for messages: "dialog 100", "folder \"<F>\"", "dialog 100 button 5",
+// "\"Exit\"" or "230", "Yes".
 std::string nameOf(const win::drive::WindowName& w);
 std::string nameOf(const win::drive::ControlName& c);
 std::string nameOf(const win::drive::MenuItemName& m);
