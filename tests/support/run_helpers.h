@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -25,6 +28,7 @@ struct Outcome {
     int code = -1;  // exit code, or 128 + signal
     std::string out;
     std::string err;
+    bool timedOut = false;  // killed at runProgram's time limit
 };
 
 inline std::string slurp(const fs::path& p) {
@@ -56,9 +60,11 @@ struct TempDir {
 // Runs argv[0] (a host path) with the test's environment less its ZEL_
 // variables, plus extraEnv ("NAME=value", replacing a variable of that name
 // the test's environment has); in cwd when given. Standard input is
-// /dev/null; both outputs are collected.
+// /dev/null; both outputs are collected. With limitSeconds, the program runs
+// in a process group of its own, which is killed whole at the limit
+// (timedOut says so): a test of something that must not hang never does.
 inline Outcome runProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
-                      const std::vector<std::string>& extraEnv = {}) {
+                          const std::vector<std::string>& extraEnv = {}, int limitSeconds = 0) {
     Outcome r;
     char outName[] = "/tmp/zel-e2e-out-XXXXXX";
     char errName[] = "/tmp/zel-e2e-err-XXXXXX";
@@ -87,12 +93,32 @@ inline Outcome runProgram(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_adddup2(&fa, outFd, 1);
     posix_spawn_file_actions_adddup2(&fa, errFd, 2);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (limitSeconds > 0) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
+    int rc = posix_spawn(&pid, cargv[0], &fa, &attr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
     if (rc == 0) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        if (limitSeconds > 0) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() >= until) {
+                    r.timedOut = true;
+                    ::kill(-pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        } else {
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
         }
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     } else {

@@ -6,15 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <thread>
 
 using namespace e2e;
 
@@ -22,7 +15,7 @@ namespace {
 
 constexpr int LIMIT_SECONDS = 60;
 
-// runProgram with a time limit: the whole process group is killed at the
+// runProgram with the time limit: the whole process group is killed at the
 // limit, and timedOut says so.
 struct Timed {
     Outcome outcome;
@@ -32,63 +25,8 @@ struct Timed {
 Timed runWithin(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                 const std::string& cwd = "") {
     Timed t;
-    char outName[] = "/tmp/zel-usage-out-XXXXXX";
-    char errName[] = "/tmp/zel-usage-err-XXXXXX";
-    int outFd = ::mkstemp(outName);
-    int errFd = ::mkstemp(errName);
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (entry.compare(0, 4, "ZEL_") == 0) continue;
-        bool replaced = false;
-        for (const std::string& x : extraEnv) replaced = replaced || nameOf(x) == nameOf(entry);
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargv, cenv;
-    for (std::string& a : args) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    posix_spawn_file_actions_adddup2(&fa, errFd, 2);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, cargv[0], &fa, &attr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    if (rc == 0) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(LIMIT_SECONDS);
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= until) {
-                t.timedOut = true;
-                ::kill(-pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        t.outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else {
-        t.outcome.err = std::string("spawn failed: ") + std::strerror(rc);
-    }
-    ::close(outFd);
-    ::close(errFd);
-    t.outcome.out = slurp(outName);
-    t.outcome.err += slurp(errName);
-    ::unlink(outName);
-    ::unlink(errName);
+    t.outcome = runProgram(argv, cwd, extraEnv, LIMIT_SECONDS);
+    t.timedOut = t.outcome.timedOut;
     return t;
 }
 
