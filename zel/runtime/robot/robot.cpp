@@ -336,10 +336,13 @@ void drive::startRobotIfScripted() {
     else if (!ok) err = {0, "cannot read " + path};
     size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     if (!text.empty() && text.back() != '\n') ++lines;
-    std::thread([commands = std::move(commands), ok, err, lines]() mutable {
-        if (!ok) Robot::fail(err.line, err.message);
-        Robot(std::move(commands), lines).run();
-    }).detach();
+    // A script that cannot be run ends the program here, in the thread
+    // that starts the window system, before the program goes on: ended from
+    // the robot's thread instead, the exit raced the program's own start
+    // and could wait for it for good.
+    if (!ok) Robot::fail(err.line, err.message);
+    std::thread([commands = std::move(commands), lines]() mutable { Robot(std::move(commands), lines).run(); })
+        .detach();
 }
 
 }  // namespace zel::win
