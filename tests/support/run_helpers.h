@@ -134,15 +134,21 @@ inline Outcome runProgram(const std::vector<std::string>& argv, const std::strin
 }
 
 // Every line of a text (split at "\n", a preceding "\r" kept).
+// A build under AddressSanitizer or ThreadSanitizer: its programs carry the
+// sanitizers' checks and are larger than any diskette.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool SANITIZED_BUILD = true;
+#else
+inline constexpr bool SANITIZED_BUILD = false;
+#endif
+
 // The arguments of `zel disks ARGS...` as a test that builds a folder set
 // gives them (the zel binary goes before them): a
 // sanitizer build's programs carry the sanitizers' checks and never fit on
 // diskette 1, so there `zel disks` refuses them unless told to count them as
 // taking no room (--large-programs); everywhere else the set is the real one.
 inline std::vector<std::string> disksArguments(std::vector<std::string> args) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    args.insert(args.begin(), "--large-programs");
-#endif
+    if (SANITIZED_BUILD) args.insert(args.begin(), "--large-programs");
     args.insert(args.begin(), "disks");
     return args;
 }

@@ -21,11 +21,7 @@ namespace {
 // A sanitizer build's programs do not fit on a diskette: its toolkit sets
 // are built with --large-programs, which counts them as nothing, and its
 // image sets with small stand-in programs.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+constexpr bool SANITIZED = SANITIZED_BUILD;
 
 std::vector<std::string> withPrograms(std::vector<std::string> args) {
     if (SANITIZED) args.insert(args.begin(), "--large-programs");

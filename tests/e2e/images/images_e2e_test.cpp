@@ -16,11 +16,7 @@ namespace {
 // A sanitizer build's programs are larger than a diskette (zel disks
 // refuses to make images of them); the images are read under the
 // sanitizers by the control program's own tests.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+constexpr bool SANITIZED = SANITIZED_BUILD;
 
 struct Drive {
     const char* format;  // zel disks --format

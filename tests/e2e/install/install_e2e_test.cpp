@@ -284,10 +284,8 @@ TEST_F(Install, TheWholeToolkitSetInstallsWhereTheCatalogueSays) {
     fs::path tree = tmp.path / "tree";
     std::vector<std::string> disks = {"disks", "--level", "1", "--unpacked", tree.string(), "--programs"};
     disks.insert(disks.end(), {fs::path(CASTOR32_BIN).parent_path().string(), MEDIA_DIR, set.string()});
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // A sanitizer build's programs are larger than a diskette holds.
-    disks.insert(disks.begin() + 1, "--large-programs");
-#endif
+    if (SANITIZED_BUILD) disks.insert(disks.begin() + 1, "--large-programs");
     Outcome built = zel(disks);
     ASSERT_EQ(built.code, 0) << built.err;
     int count = 0;
