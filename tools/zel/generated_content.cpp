@@ -147,14 +147,19 @@ std::string strings(Random& r, size_t bytes) {
     return out;
 }
 
-void icon(std::string& out, Random& r, size_t bytes) {
-    uint32_t side = bytes > 3000 ? 48 : 32;
-    uint32_t cx = 8 + r.below(side - 16), cy = 8 + r.below(side - 16), rad = 6 + r.below(side / 3);
-    uint8_t ink = static_cast<uint8_t>(1 + r.below(15)), paper = static_cast<uint8_t>(r.below(16));
+// An icon file's header: its mark, a square side, four bits a pixel.
+void iconHeader(std::string& out, uint32_t side) {
     out += "ZI";
     putLE(out, side, 2);
     putLE(out, side, 2);
     putLE(out, 4, 2);
+}
+
+void icon(std::string& out, Random& r, size_t bytes) {
+    uint32_t side = bytes > 3000 ? 48 : 32;
+    uint32_t cx = 8 + r.below(side - 16), cy = 8 + r.below(side - 16), rad = 6 + r.below(side / 3);
+    uint8_t ink = static_cast<uint8_t>(1 + r.below(15)), paper = static_cast<uint8_t>(r.below(16));
+    iconHeader(out, side);
     for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; x += 2) {
             auto at = [&](uint32_t px) {
@@ -234,10 +239,7 @@ void drawnIcon(std::string& out, const std::string& path, Random& r, size_t byte
     auto scaled = [&](uint32_t px, uint32_t py) {
         return at(static_cast<int>(px * 32 / side), static_cast<int>(py * 32 / side));
     };
-    out += "ZI";
-    putLE(out, side, 2);
-    putLE(out, side, 2);
-    putLE(out, 4, 2);
+    iconHeader(out, side);
     for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; x += 2) {
             int a = std::max(scaled(x, y), 0), b = std::max(scaled(x + 1, y), 0);

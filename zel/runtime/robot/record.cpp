@@ -147,14 +147,16 @@ private:
         auto hasHandle = [](const std::vector<drive::TopWindow>& v, HWND h) {
             return std::any_of(v.begin(), v.end(), [&](const drive::TopWindow& t) { return t.hwnd == h; });
         };
+        // A wait for a window to come or go, as long as this pause asks.
+        auto waitFor = [&](Op op, const drive::WindowName& name) {
+            Command w;
+            w.op = op;
+            w.window = name;
+            w.seconds = secs;
+            commands_.push_back(w);
+        };
         for (const drive::TopWindow& t : tops_)
-            if (!hasName(tops, t.name)) {
-                Command w;
-                w.op = Op::WaitGone;
-                w.window = t.name;
-                w.seconds = secs;
-                commands_.push_back(w);
-            }
+            if (!hasName(tops, t.name)) waitFor(Op::WaitGone, t.name);
         // What the person saw change in the windows that stayed: the text
         // of a static (the result lines at the end of a run, say).
         std::vector<drive::ControlText> texts = drive::visibleTexts();
@@ -171,13 +173,7 @@ private:
         }
         texts_ = texts;
         for (const drive::TopWindow& t : tops)
-            if (!hasHandle(tops_, t.hwnd)) {
-                Command w;
-                w.op = Op::Wait;
-                w.window = t.name;
-                w.seconds = secs;
-                commands_.push_back(w);
-            }
+            if (!hasHandle(tops_, t.hwnd)) waitFor(Op::Wait, t.name);
         Diskettes d = diskettes();
         for (size_t i = 0; i < d.size(); ++i) {
             if (d[i] == diskettes_[i]) continue;
