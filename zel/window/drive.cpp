@@ -224,6 +224,16 @@ PersonInput meaningOfMouse(ULONG msg, LONG x, LONG y) {
         }
         return in;
     }
+    if (w->kind == Kind::Generic && w->parent != HWND_DESKTOP) {
+        // An object's icon on the desktop or in a folder window (a window
+        // of the shell's own below its client): what a person
+        // double-clicks to open it. Other windows of a program's own
+        // classes are no control a script names.
+        if (scriptName(w, ControlClass::Any, in.control) && in.control.window.shell != Shell::None &&
+            w->id != FID_CLIENT)
+            in.what = msg == WM_BUTTON1DBLCLK ? PersonInput::What::DblClick : PersonInput::What::Click;
+        return in;
+    }
     if (w->kind != Kind::Button) return in;
     Window* top = w;
     while (top && top->parent != HWND_DESKTOP) top = find(top->parent);

@@ -158,6 +158,34 @@ TEST(Drive, TheShellsFramesAreNamedByWhatTheyShow) {
         EXPECT_EQ(drive::waitShown(c.name, 0, q), c.control != nullptr) << c.name.folder;
     }
 
+    // a press on a window of the shell's own below the client (an object's
+    // icon) is written as a click on it; one in a program's frame is not
+    HWND deskClient = WinWindowFromID(desk, FID_CLIENT), plainClient = WinWindowFromID(plain, FID_CLIENT);
+    HWND icon = WinCreateWindow(deskClient, "Plain", "Toolkit", WS_VISIBLE, 100, 10, 40, 40, deskClient, HWND_TOP,
+                                7, nullptr, nullptr);
+    HWND other = WinCreateWindow(plainClient, "Plain", "Thing", WS_VISIBLE, 100, 10, 40, 40, plainClient,
+                                 HWND_TOP, 7, nullptr, nullptr);
+    WinSetWindowPos(desk, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    pump();
+    drive::setInputRecorder(Hear);
+    using What = drive::PersonInput::What;
+    drive::PersonInput p = press(WM_BUTTON1DBLCLK, centre(icon));
+    EXPECT_EQ(p.what, What::DblClick);
+    EXPECT_EQ(p.control.window, deskName);
+    EXPECT_EQ(p.control.cls, drive::ControlClass::Any);
+    EXPECT_EQ(p.control.id, 7);
+    Point inClient = centre(deskClient);
+    inClient.x -= 95;  // clear of the icon and the static
+    inClient.y -= 20;
+    EXPECT_EQ(press(WM_BUTTON1DOWN, inClient).what, What::None);  // the client itself
+    WinSetWindowPos(plain, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    pump();
+    EXPECT_EQ(press(WM_BUTTON1DBLCLK, centre(other)).what, What::None);
+    drive::setInputRecorder(nullptr);
+    WinDestroyWindow(icon);
+    WinDestroyWindow(other);
+    pump();
+
     // the names a recording writes for them
     std::vector<drive::TopWindow> tops = drive::visibleTops();
     ASSERT_EQ(tops.size(), 4u);
