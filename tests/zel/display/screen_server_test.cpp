@@ -110,38 +110,43 @@ TEST_F(Server, ComposesGuestsAboveTheOwnerAndRoutesInputToTheLayerAtThePoint) {
     FakeGuest a, b;
     join(a);
     join(b);
-    a.show({{{10, 10, 60, 50}, RED}}, "A");
-    ASSERT_TRUE(eventually([&] { return shown() == 1; }));
     b.show({{{40, 20, 100, 60}, BLUE}}, "B");
+    ASSERT_TRUE(eventually([&] { return shown() == 1; }));
+    a.show({{{10, 10, 60, 50}, RED}}, "A");
     ASSERT_TRUE(eventually([&] { return shown() == 2; }));
-    // the newest program's window came up on top, and has the keys
+    // the window that came up last is on top, and its program has the keys
     EXPECT_EQ(at(20, 15), RED);
-    EXPECT_EQ(at(50, 30), BLUE);
+    EXPECT_EQ(at(50, 30), RED);
+    EXPECT_EQ(at(90, 55), BLUE);
     EXPECT_EQ(at(150, 90), background);
-    EXPECT_EQ(server.windows().front().window.title, "B");
+    EXPECT_EQ(server.windows().front().window.title, "A");
     EXPECT_TRUE(server.keysToGuest());
     EXPECT_TRUE(server.routeKey(KC_CHAR, 'x', 0));
     link::KeyMsg k;
-    std::string p = b.next();
+    std::string p = a.next();
     ASSERT_TRUE(link::read(p.data(), p.size(), k));
     EXPECT_EQ(k.h.kind, link::Kind::Key);
     EXPECT_EQ(k.ch, 'x');
 
-    // a press on A's window (screen point: origin bottom left) raises A and
+    // a press on B's window (screen point: origin bottom left) raises B and
     // gives it the press, the move and the release; the keys follow it
-    ASSERT_TRUE(server.routeMouse(WM_BUTTON1DOWN, 20, H - 1 - 15));
-    EXPECT_TRUE(server.routeMouse(WM_MOUSEMOVE, 190, 5));  // dragged off its window: still A's
+    ASSERT_TRUE(server.routeMouse(WM_BUTTON1DOWN, 90, H - 1 - 55));
+    EXPECT_TRUE(server.routeMouse(WM_MOUSEMOVE, 190, 5));  // dragged off its window: still B's
     EXPECT_TRUE(server.routeMouse(WM_BUTTON1UP, 190, 5));
-    EXPECT_FALSE(server.routeMouse(WM_MOUSEMOVE, 20, H - 1 - 15));  // no button down: nobody's
-    EXPECT_EQ(at(50, 30), RED);
+    EXPECT_FALSE(server.routeMouse(WM_MOUSEMOVE, 90, H - 1 - 55));  // no button down: nobody's
+    EXPECT_EQ(at(50, 30), BLUE);
+    EXPECT_EQ(at(20, 15), RED);
     for (ULONG msg : {ULONG(WM_BUTTON1DOWN), ULONG(WM_MOUSEMOVE), ULONG(WM_BUTTON1UP)}) {
         link::MouseMsg m;
-        p = a.next();
+        p = b.next();
         ASSERT_TRUE(link::read(p.data(), p.size(), m));
         EXPECT_EQ(m.msg, msg);
+        if (msg == WM_BUTTON1DOWN) {
+            EXPECT_EQ(m.y, H - 1 - 55);  // the coordinates are the screen's
+        }
     }
     EXPECT_TRUE(server.routeKey(KC_CHAR, 'y', 0));
-    EXPECT_FALSE(a.next().empty());
+    EXPECT_FALSE(b.next().empty());
 
     // a press where no guest shows a window is the owner's, and so are the keys
     EXPECT_TRUE(server.pointTaken(50, H - 1 - 30));
@@ -152,9 +157,10 @@ TEST_F(Server, ComposesGuestsAboveTheOwnerAndRoutesInputToTheLayerAtThePoint) {
     EXPECT_FALSE(server.routeKey(KC_CHAR, 'z', 0));
 
     // a window that moves leaves the owner's screen behind it
-    a.show({{{120, 60, 160, 90}, RED}}, "A");
-    ASSERT_TRUE(eventually([&] { return at(20, 15) == background; }));
-    EXPECT_EQ(at(130, 70), RED);
+    b.show({{{120, 60, 160, 90}, BLUE}}, "B");
+    ASSERT_TRUE(eventually([&] { return at(90, 55) == background; }));
+    EXPECT_EQ(at(130, 70), BLUE);
+    EXPECT_EQ(at(50, 30), RED);
 }
 
 TEST_F(Server, AGuestThatEndsOrIsKilledLeavesTheScreenAndTheKeysGoBack) {
