@@ -68,4 +68,48 @@ if [ "$rc" -ne 0 ] || ! grep -q '^HELLO show frame 1 "Hello"' "$work/t.txt" || !
   echo "--- zel desktop:"; cat "$work/run.log"; echo "--- transcript:"; cat "$work/t.txt" 2>/dev/null || true
   exit 1
 fi
-echo "1 passed, 0 failed"
+
+# A person's mouse and keys in the desktop's window reach HELLO (on a
+# machine of its own: nothing of the first run is in its way).
+rm -f "$work/shot.png" "$work/t.txt"
+cp -r "$work/m" "$work/m2"
+cat >"$work/s2.txt" <<SCRIPT
+wait desktop 60
+dblclick desktop 1
+wait folder "<T>"
+dblclick folder "<T>" 1
+wait window "Hello" 60
+screenshot "$work/shot.png"
+# the person closes HELLO
+wait gone window "Hello" 120
+expect text desktop 1 "Things"
+key Alt+F4
+wait gone folder "<T>"
+key Alt+F4
+SCRIPT
+"$zel" desktop "$work/m2" --window --script "$work/s2.txt" --transcript "$work/t.txt" >"$work/run.log" 2>&1 &
+zel_pid=$!
+for _ in $(seq 1200); do
+  [ -s "$work/shot.png" ] && break
+  kill -0 "$zel_pid" 2>/dev/null || break
+  sleep 0.1
+done
+win=$(xdotool search --onlyvisible --name '^ZEL' 2>/dev/null | head -1 || true)
+if [ -z "$win" ] || [ ! -s "$work/shot.png" ]; then
+  echo "FAIL: the desktop did not show HELLO for the person"; cat "$work/run.log"; exit 1
+fi
+xdotool windowfocus --sync "$win"
+xdotool mousemove --window "$win" 270 300 click 1
+sleep 0.3
+xdotool key alt+F4
+set +e
+wait "$zel_pid"
+rc=$?
+set -e
+zel_pid=""
+if [ "$rc" -ne 0 ] || ! grep -q '^HELLO exit 0' "$work/t.txt" || ! grep -q '^DESKTOP exit 0' "$work/t.txt"; then
+  echo "FAIL: the person's Alt+F4 in the desktop's window did not close HELLO alone (zel desktop gave $rc)"
+  echo "--- zel desktop:"; cat "$work/run.log"; echo "--- transcript:"; cat "$work/t.txt" 2>/dev/null || true
+  exit 1
+fi
+echo "2 passed, 0 failed"
