@@ -3,11 +3,17 @@
 // it with static texts, a group box, check boxes, a drop-down list and push
 // buttons, the list dropped.
 #include "display/screen.h"
+#include "display/screen_link.h"
 #include "window/observe.h"
 
 #include <zel/win.h>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -89,5 +95,30 @@ void BM_CheckBoxChange(benchmark::State& state) {
 BENCHMARK(BM_CheckBoxChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A guest's whole screen to the desktop's screen (screen_server.h): the
+// pixels cut into packets, sent through a socket pair, received and copied
+// into the server's picture of the guest, as for a guest's first frame.
+void BM_SharedScreenFrame(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    zel::gfx::Canvas guest(w, h, 0x123456), server(w, h);
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv) != 0) return state.SkipWithError("no socket pair");
+    std::vector<char> buf(zel::display::link::PACKET_LIMIT);
+    for (auto _ : state) {
+        std::vector<std::string> packets;
+        zel::display::link::pixelPackets(guest, {0, 0, w, h}, packets);
+        for (const std::string& p : packets) {
+            ::send(sv[0], p.data(), p.size(), 0);
+            ssize_t n = ::recv(sv[1], buf.data(), buf.size(), 0);
+            zel::gfx::Rect where;
+            zel::display::link::applyPixels(buf.data(), static_cast<size_t>(n), server, where);
+        }
+        benchmark::DoNotOptimize(server.pixels());
+    }
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+BENCHMARK(BM_SharedScreenFrame)->Args({640, 480})->Args({1024, 768})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

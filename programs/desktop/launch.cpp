@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace deskshell {
@@ -22,23 +21,21 @@ std::string systemMessage(APIRET err) {
     return text;
 }
 
-// The environment block of a started program (null: the desktop's own).
-// Under a scripted run the desktop's script is its own: a program started
-// from it runs under the program script that `zel desktop --program-script`
-// names (ZEL_PROGRAM_SCRIPT), or, when the run shows no window and there is
-// none, is told that nobody can see or drive its windows (ZEL_DISPLAY=none),
-// so that it ends at once with 126 instead of waiting for ever. The block
-// holds only these: the platform adds the run's ZEL_ variables.
+// The environment block of a started program. It asks for a share of the
+// desktop's screen (ZEL_SCREEN=shared): the program shows its windows among
+// the desktop's, takes its input from the desktop's screen, and a script of
+// the desktop's can wait for its windows by their titles and give them keys
+// and clicks. Under a scripted run a started program also runs under the
+// program script that `zel desktop --program-script` names
+// (ZEL_PROGRAM_SCRIPT), when there is one. The block holds only these: the
+// platform adds the run's ZEL_ variables.
 std::string childEnvironment() {
-    const char* script = std::getenv("ZEL_PROGRAM_SCRIPT");
-    const char* display = std::getenv("ZEL_DISPLAY");
-    std::string env;
-    if (script && *script)
-        env = std::string("ZEL_SCRIPT=") + script;
-    else if (display && std::strcmp(display, "headless") == 0)
-        env = "ZEL_DISPLAY=none";
-    if (env.empty()) return env;
+    std::string env = "ZEL_SCREEN=shared";
     env.push_back('\0');
+    if (const char* script = std::getenv("ZEL_PROGRAM_SCRIPT"); script && *script) {
+        env += std::string("ZEL_SCRIPT=") + script;
+        env.push_back('\0');
+    }
     env.push_back('\0');
     return env;
 }
@@ -94,8 +91,7 @@ APIRET launch(HWND owner, const std::string& title, const std::string& setup) {
         // The program begins in STARTUPDIR: the desktop goes there for the
         // start (a child begins where its parent is) and comes back.
         StartupDir in(setupValue(setup, "STARTUPDIR"));
-        err = DosExecPgm(failed, sizeof failed, EXEC_ASYNC, block.data(), env.empty() ? nullptr : env.data(), &rc,
-                         exe.c_str());
+        err = DosExecPgm(failed, sizeof failed, EXEC_ASYNC, block.data(), env.data(), &rc, exe.c_str());
     }
     if (err != NO_ERROR) {
         std::string text = systemMessage(err);

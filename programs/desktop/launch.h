@@ -1,9 +1,8 @@
 // Starting what a program object names: its EXENAME with its PARAMETERS as
 // the argument string, through DosExecPgm, as a program of its own beside
 // the desktop (asynchronously: the desktop goes on while it runs). It shows
-// its windows on a screen of its own: in a real window beside the
-// desktop's when there is a display; in a scripted run under the program
-// script, when there is one (launch.cpp).
+// its windows on the desktop's screen, among the desktop's own, in a real
+// window and headless alike (launch.cpp).
 // It begins in its STARTUPDIR as current disk and directory, so PARAMETERS
 // may name files relative to it ("DATA", "..\\HELLO\\HELLO.EXE").
 #ifndef ZEL_PROGRAMS_DESKTOP_LAUNCH_H

@@ -27,6 +27,7 @@
 // checks the table under the same lock, so a process id is never signalled
 // after the host could have reused it.
 #include "current_dir.h"
+#include "exec_hook.h"
 #include "handles.h"
 #include "host_processes.h"
 #include "machine.h"
@@ -46,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -82,6 +84,11 @@ struct Children {
     // wait for "any child" leaves it alone).
     std::map<pid_t, bool> started;
 };
+
+std::atomic<const zel::exechook::Hook*>& execHook() {
+    static std::atomic<const zel::exechook::Hook*> hook{nullptr};
+    return hook;
+}
 
 Children& children() {
     static Children* c = new Children;  // never destroyed
@@ -343,8 +350,8 @@ APIRET spawnError(int err) {
 }
 
 // Starts the host file; returns 0 and the pid, or a host errno.
-int spawn(const std::string& file, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, pid_t& pid) {
+int spawn(const std::string& file, const std::vector<std::string>& args, const std::vector<std::string>& env,
+          pid_t& pid, int extraFd) {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -363,7 +370,10 @@ int spawn(const std::string& file, const std::vector<std::string>& args,
         else
             posix_spawn_file_actions_addopen(&fa, n, "/dev/null", n == 0 ? O_RDONLY : O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    // The hook's descriptor (exec_hook.h) is never CHILD_FD itself, so the
+    // copy clears its close-on-exec mark.
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&fa, extraFd, zel::exechook::CHILD_FD);
+    posix_spawn_file_actions_addclosefrom_np(&fa, extraFd >= 0 ? zel::exechook::CHILD_FD + 1 : 3);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -449,7 +459,11 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     }
 
     pid_t pid = 0;
-    int err = spawn(hostFile, args, childEnvironment(pEnv, childArgString, machine), pid);
+    std::vector<std::string> env = childEnvironment(pEnv, childArgString, machine);
+    const zel::exechook::Hook* hook = execHook().load();
+    int extraFd = hook ? hook->prepare(env) : -1;
+    int err = spawn(hostFile, args, env, pid, extraFd);
+    if (hook && extraFd >= 0) hook->started(extraFd, err ? 0 : pid);
     if (err) return fail(spawnError(err));
     {
         Children& c = children();
@@ -470,6 +484,8 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
     *pRes = res;
     return NO_ERROR;
 }
+
+void zel::exechook::set(const Hook* hook) { execHook().store(hook); }
 
 extern "C" APIRET APIENTRY DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid,
                                         PID pid) {

@@ -4,6 +4,8 @@
 #include "control/transcript.h"
 #include "front_end.h"
 #include "screen.h"
+#include "screen_guest.h"
+#include "screen_server.h"
 #include "window/observe.h"
 
 #include <cstdio>
@@ -23,6 +25,9 @@ bool modeIs(const char* mode, const char* name) { return mode && std::strcmp(mod
 
 }  // namespace
 
+// A program started with a share of its parent's screen shows its windows
+// there (screen_guest.h); any other program with a screen offers it to the
+// programs it starts that ask for it (screen_server.h).
 // ZEL_DISPLAY=sdl: a window, or, when the host's display gives none, the
 // screen alone: then a script (ZEL_SCRIPT, which the robot takes after this
 // has run) still drives the program, headless, and a program without one
@@ -31,6 +36,10 @@ void startIfWanted() {
     static std::once_flag once;
     std::call_once(once, [] {
         win::observe::setScreenshotHook(&writeScreenshot);
+        // On another program's screen: its server shows the windows and
+        // gives the input, whatever ZEL_DISPLAY says.
+        if (joinOfferedScreen()) return;
+        offerScreen();
         const char* mode = std::getenv("ZEL_DISPLAY");
         const char* script = std::getenv("ZEL_SCRIPT");
         bool scripted = script && *script;

@@ -5,6 +5,8 @@
 
 #include <zel/win.h>
 
+#include <atomic>
+
 namespace zel::display {
 
 using win::observe::Class;
@@ -104,12 +106,26 @@ Screen::Screen(int width, int height) : fb_(width, height, gfx::sysColor(SYSCLR_
 
 std::vector<gfx::Rect> Screen::update() {
     uint64_t g = win::observe::generation();
-    if (painted_ && g == generation_) return {};
-    generation_ = g;
-    return update(win::observe::snapshot());
+    std::vector<gfx::Rect> extra = overlay_ ? overlay_->takeDamage() : std::vector<gfx::Rect>{};
+    if (painted_ && g == generation_ && extra.empty()) return {};
+    if (!painted_ || g != generation_ || !overlay_) {
+        generation_ = g;
+        return compose(win::observe::snapshot(), std::move(extra));
+    }
+    // only the overlay changed: the windows under it are as last painted
+    return compose(views_, std::move(extra));
 }
 
 std::vector<gfx::Rect> Screen::update(const Views& views) {
+    return compose(views, overlay_ ? overlay_->takeDamage() : std::vector<gfx::Rect>{});
+}
+
+void Screen::setOverlay(Overlay* overlay) {
+    overlay_ = overlay;
+    painted_ = false;
+}
+
+std::vector<gfx::Rect> Screen::compose(const Views& views, std::vector<gfx::Rect> extra) {
     std::vector<gfx::Rect> rects = visibleRects(views, fb_.width(), fb_.height());
     std::unordered_map<HWND, const WindowView*> byHwnd;
     for (const WindowView& v : views) byHwnd[v.hwnd] = &v;
@@ -133,8 +149,13 @@ std::vector<gfx::Rect> Screen::update(const Views& views) {
     }
     for (auto& [h, s] : last_)
         if (!now.count(h)) addDamage(damage, s.rect);
+    for (const gfx::Rect& r : extra) addDamage(damage, gfx::intersect(r, {0, 0, fb_.width(), fb_.height()}));
     if (!painted_) damage = {{0, 0, fb_.width(), fb_.height()}};
-    for (const gfx::Rect& r : damage) paint(fb_, views, r);
+    for (const gfx::Rect& r : damage) {
+        paint(fb_, views, r);
+        if (overlay_) overlay_->paint(fb_, r);
+    }
+    if (overlay_ && &views != &views_) views_ = views;
     last_ = std::move(now);
     painted_ = true;
     for (const gfx::Rect& r : damage) addDamage(front_, r);
@@ -165,6 +186,16 @@ Screen& theScreen() {
 std::mutex& screenLock() {
     static auto* m = new std::mutex;
     return *m;
+}
+
+namespace {
+std::atomic<void (*)()> frontWake{nullptr};
+}  // namespace
+
+void setFrontWake(void (*wake)()) { frontWake.store(wake); }
+
+void wakeFront() {
+    if (auto fn = frontWake.load()) fn();
 }
 
 bool writeScreenshot(const std::string& path, std::string& error) {

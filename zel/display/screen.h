@@ -18,6 +18,18 @@
 
 namespace zel::display {
 
+// What other programs show on this screen (screen_server.h): composed over
+// this program's own windows wherever the screen is painted. Both calls come
+// with the screen's lock held.
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    // The parts of the screen where what it shows changed since the last call.
+    virtual std::vector<gfx::Rect> takeDamage() = 0;
+    // Paints what it shows inside area over the canvas.
+    virtual void paint(gfx::Canvas& canvas, const gfx::Rect& area) = 0;
+};
+
 class Screen {
 public:
     Screen(int width, int height);
@@ -37,12 +49,20 @@ public:
     // What changed since the front end last asked (update() collects it).
     std::vector<gfx::Rect> takeFrontDamage();
 
+    // Composes the overlay above this program's windows from the next update
+    // on (null: none). It must outlive the screen or be removed first.
+    void setOverlay(Overlay* overlay);
+
 private:
     struct Seen {
         uint64_t hash = 0;
         gfx::Rect rect;
     };
+    std::vector<gfx::Rect> compose(const Views& views, std::vector<gfx::Rect> extra);
+
     gfx::Canvas fb_;
+    Overlay* overlay_ = nullptr;
+    Views views_;  // with an overlay: the last snapshot, to paint under what it takes away
     std::unordered_map<HWND, Seen> last_;
     bool painted_ = false;
     uint64_t generation_ = 0;
@@ -55,6 +75,11 @@ void addDamage(std::vector<gfx::Rect>& list, const gfx::Rect& r);
 // The process's screen, of the machine's size, and the lock that guards it.
 Screen& theScreen();
 std::mutex& screenLock();
+
+// Wakes the front end, when there is one, to show what changed on the screen
+// without a change of the window tree (an overlay's). The front end sets it.
+void setFrontWake(void (*wake)());
+void wakeFront();
 
 // Brings the screen up to date and writes it to a PNG file.
 bool writeScreenshot(const std::string& path, std::string& error);

@@ -4,6 +4,7 @@
 
 #include "changer.h"
 #include "screen.h"
+#include "screen_server.h"
 #include "window/observe.h"
 
 #include <SDL.h>
@@ -47,6 +48,18 @@ void wake(void*) {
         e.type = wakeEvent;
         SDL_PushEvent(&e);
     }
+}
+
+// A person's input goes to the program whose window is there (or which has
+// the keyboard) when others share the screen (screen_server.h), else to ours.
+void mouseInput(ULONG msg, LONG x, LONG y) {
+    ScreenServer* s = theServer();
+    if (!(s && s->routeMouse(msg, x, y))) ins::postMouse(msg, x, y);
+}
+
+void keyInput(USHORT flags, USHORT ch, USHORT vk) {
+    ScreenServer* s = theServer();
+    if (!(s && s->routeKey(flags, ch, vk))) ins::postKey(flags, ch, vk);
 }
 
 void alarmSound(ULONG type) {
@@ -205,6 +218,7 @@ public:
         }
         wakeEvent = SDL_RegisterEvents(1);
         ins::setChangeListener(&wake, nullptr);
+        setFrontWake([] { wake(nullptr); });
         SDL_StartTextInput();
         windowId = SDL_GetWindowID(win_);
         return true;
@@ -325,18 +339,18 @@ private:
     void mouseDown(int x, int y, int clicks) {
         if (x >= sw_) return stripClick(x, y);
         down_ = true;
-        ins::postMouse(clicks >= 2 ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN, x, sh_ - 1 - y);
+        mouseInput(clicks >= 2 ? WM_BUTTON1DBLCLK : WM_BUTTON1DOWN, x, sh_ - 1 - y);
     }
 
     void mouseUp(int x, int y) {
         if (!down_) return;
         down_ = false;
-        ins::postMouse(WM_BUTTON1UP, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
+        mouseInput(WM_BUTTON1UP, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
     }
 
     void mouseMove(int x, int y) {
         if (!down_) return;
-        ins::postMouse(WM_MOUSEMOVE, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
+        mouseInput(WM_MOUSEMOVE, std::clamp(x, 0, sw_ - 1), sh_ - 1 - std::clamp(y, 0, sh_ - 1));
     }
 
     void stripClick(int x, int y) {
@@ -402,13 +416,13 @@ private:
         if (vk == VK_SHIFT || vk == VK_CTRL) return;
         if (vk) {
             USHORT ch = (mods & (KC_ALT | KC_CTRL)) ? 0 : charOfVirtual(vk);
-            ins::postKey(static_cast<USHORT>(KC_VIRTUALKEY | (ch ? KC_CHAR : 0) | mods | prev), ch, vk);
+            keyInput(static_cast<USHORT>(KC_VIRTUALKEY | (ch ? KC_CHAR : 0) | mods | prev), ch, vk);
             return;
         }
         // A character with Alt or Ctrl gives no text input: its key's own
         // character (in the host's layout) goes with the shift state.
         if ((mods & (KC_ALT | KC_CTRL)) && k > 0 && k < 256) {
-            ins::postKey(static_cast<USHORT>(KC_CHAR | mods | prev), static_cast<USHORT>(k), 0);
+            keyInput(static_cast<USHORT>(KC_CHAR | mods | prev), static_cast<USHORT>(k), 0);
         }
     }
 
@@ -418,15 +432,15 @@ private:
         USHORT vk = virtualKey(k, (mods & KC_SHIFT) != 0);
         if (vk == VK_ALT) {
             if (loneAlt_) {
-                ins::postKey(KC_VIRTUALKEY | KC_ALT, 0, VK_ALT);
-                ins::postKey(KC_VIRTUALKEY | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY, 0, VK_ALT);
+                keyInput(KC_VIRTUALKEY | KC_ALT, 0, VK_ALT);
+                keyInput(KC_VIRTUALKEY | KC_KEYUP | KC_PREVDOWN | KC_LONEKEY, 0, VK_ALT);
             }
             loneAlt_ = false;
             return;
         }
         if (vk == VK_SHIFT || vk == VK_CTRL || !vk) return;
         USHORT ch = (mods & (KC_ALT | KC_CTRL)) ? 0 : charOfVirtual(vk);
-        ins::postKey(static_cast<USHORT>(KC_VIRTUALKEY | (ch ? KC_CHAR : 0) | mods | KC_KEYUP | KC_PREVDOWN), ch, vk);
+        keyInput(static_cast<USHORT>(KC_VIRTUALKEY | (ch ? KC_CHAR : 0) | mods | KC_KEYUP | KC_PREVDOWN), ch, vk);
     }
 
     // Text in the host's layout: UTF-8, passed on as Latin-1 characters.
@@ -445,8 +459,8 @@ private:
             if (cp == ' ' || cp < 0x20 || cp > 0xFF) continue;  // the space bar goes as a virtual key
             SDL_Keymod m = SDL_GetModState();
             USHORT f = static_cast<USHORT>(KC_CHAR | ((m & KMOD_SHIFT) ? KC_SHIFT : 0));
-            ins::postKey(f, static_cast<USHORT>(cp), 0);
-            ins::postKey(static_cast<USHORT>(f | KC_KEYUP | KC_PREVDOWN), static_cast<USHORT>(cp), 0);
+            keyInput(f, static_cast<USHORT>(cp), 0);
+            keyInput(static_cast<USHORT>(f | KC_KEYUP | KC_PREVDOWN), static_cast<USHORT>(cp), 0);
         }
     }
 

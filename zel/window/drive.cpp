@@ -47,6 +47,7 @@ Shell shellOf(const Window* w, std::string& folder) {
 bool named(const Window* w, const WindowName& name, TopKind kind) {
     if (w->destroyed || w->parent != HWND_DESKTOP) return false;
     if (name.shell == Shell::None) return w->top == kind && w->id == name.id;
+    if (name.shell == Shell::Titled) return w->top != TopKind::None && w->text == name.title;
     std::string folder;
     Shell s = shellOf(w, folder);
     return s == name.shell && (s != Shell::Folder || folder == name.folder);
@@ -489,7 +490,8 @@ namespace zel::win {
 std::string shellWindowName(const Window* w) {
     std::string folder;
     switch (drive::shellOf(w, folder)) {
-        case drive::Shell::None: return {};
+        case drive::Shell::None:
+        case drive::Shell::Titled: return {};
         case drive::Shell::Desktop: return "desktop";
         case drive::Shell::Folder: return "folder " + zel::transcript::quote(folder);
     }

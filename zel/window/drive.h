@@ -43,7 +43,10 @@ void startRobotIfScripted();
 inline constexpr const char* DESKTOP_CLIENT_CLASS = "ZelDesktopClient";
 inline constexpr const char* FOLDER_CLIENT_CLASS = "ZelFolderClient";
 
-enum class Shell { None, Desktop, Folder };
+// Titled: any top-level window by its title (`window "TITLE"`), this
+// program's or one of another program that shows its windows on this
+// program's screen (observe.h, SharedScreen); the robot looks for those.
+enum class Shell { None, Desktop, Folder, Titled };
 
 struct WindowName {
     WindowName() = default;
@@ -53,6 +56,7 @@ struct WindowName {
     USHORT id = 0;              // not for the shell's names
     Shell shell = Shell::None;  // set: a frame named by what it shows (kind is Frame)
     std::string folder;         // Shell::Folder: the folder's object id
+    std::string title;          // Shell::Titled: the window's title
 };
 // Inline: the script parser (zel/runtime/robot/script.h) compares names
 // without the window system.
@@ -62,6 +66,7 @@ inline bool operator==(const WindowName& a, const WindowName& b) {
         case Shell::None: return a.kind == b.kind && a.id == b.id;
         case Shell::Desktop: return true;
         case Shell::Folder: return a.folder == b.folder;
+        case Shell::Titled: return a.title == b.title;
     }
     return false;
 }

@@ -233,6 +233,13 @@ ScreenshotFn screenshotHook() { return screenshotFn.load(); }
 
 void setAlarmHook(AlarmFn fn) { alarmFn.store(fn); }
 
+namespace {
+std::atomic<const SharedScreen*> shared{nullptr};
+}  // namespace
+
+void setSharedScreen(const SharedScreen* screen) { shared.store(screen); }
+const SharedScreen* sharedScreen() { return shared.load(); }
+
 }  // namespace zel::win::observe
 
 namespace zel::win {

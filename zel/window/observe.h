@@ -177,6 +177,39 @@ ScreenshotFn screenshotHook();
 using AlarmFn = void (*)(ULONG type);
 void setAlarmHook(AlarmFn fn);
 
+// --- other programs' windows on this program's screen --------------------
+// A program started from this one may show its windows on this program's
+// screen (zel/display/screen_server.h). The screen knows their top-level
+// windows and gives them input; the script robot reaches them through these
+// calls, which the screen sets once the first such program starts.
+struct SharedWindow {
+    std::string title;
+    Top top = Top::None;
+    USHORT id = 0;
+    RECTL rc{};       // on the screen
+    int program = 0;  // which of the programs shows it
+};
+// What a request to another program came to.
+inline constexpr int SHARED_DONE = 0;
+inline constexpr int SHARED_NO_TARGET = 1;  // nothing there to take it (no focus window)
+inline constexpr int SHARED_DISABLED = 2;
+inline constexpr int SHARED_TIMED_OUT = 3;  // it did not wait for input again in time
+struct SharedScreen {
+    std::vector<SharedWindow> (*windows)();  // topmost first
+    bool (*keysElsewhere)();                 // the keyboard is another program's now
+    bool (*pointTaken)(LONG x, LONG y);      // another program's window is at the screen point
+    void (*ownClicked)();                    // this program's window was clicked: the keys come here
+    // A key pressed and released in the program the keyboard is with; a
+    // click at a screen point in program `program`, which comes to the top;
+    // and a wait until that program waits for input. Each returns SHARED_*
+    // once the program has handled it (or ended), or after secs.
+    int (*key)(USHORT down, USHORT up, USHORT ch, USHORT vk, double secs);
+    int (*click)(int program, LONG x, LONG y, bool dbl, double secs);
+    int (*settle)(int program, double secs);
+};
+void setSharedScreen(const SharedScreen* screen);
+const SharedScreen* sharedScreen();  // null while no other program shares the screen
+
 }  // namespace zel::win::observe
 
 #endif

@@ -38,6 +38,10 @@ TEST(Script, LinesFormatToTheirCanonicalSpelling) {
         {"dblclick folder \"<T>\" 1", "dblclick folder \"<T>\" 1"},
         {"expect text desktop static 2 \"Later\"", "expect text desktop static 2 \"Later\""},
         {"click folder \"a \\\"b\\\" c\" button 0", "click folder \"a \\\"b\\\" c\" button 0"},
+        // any top-level window by its title, another program's too
+        {"wait window \"Hello\" 30", "wait window \"Hello\" 30"},
+        {"wait gone window \"Hello\"", "wait gone window \"Hello\""},
+        {"dblclick window \"Hello\"", "dblclick window \"Hello\""},
     };
     for (const Case& c : cases) {
         std::optional<Command> cmd;
@@ -70,6 +74,10 @@ TEST(Script, AMalformedLineFailsTheWholeScriptWithItsLine) {
         {"dblclick folder 1\n", 1, "expected a quoted text, found '1'"},
         {"wait desktop 1 2\n", 1, "unexpected '2'"},
         {"click desktop\n", 1, "incomplete command"},
+        {"wait window Hello\n", 1, "expected a quoted text, found 'Hello'"},
+        {"click window \"Hello\" 1\n", 1, "unexpected '1'"},
+        {"expect text window \"Hello\" 1 \"x\"\n", 1, "a window named by its title has no controls to name"},
+        {"select window \"Hello\" \"x\"\n", 1, "a window named by its title has no controls to name"},
     };
     for (const Case& c : cases) {
         std::vector<Command> commands;
@@ -95,6 +103,8 @@ TEST(Script, ShellWindowNamesAreTheirOwn) {
     EXPECT_NE(parsed("wait desktop"), parsed("wait frame 1"));
     EXPECT_NE(parsed("wait frame 0"), parsed("wait desktop"));
     EXPECT_EQ(parsed("wait folder \"<A>\""), parsed("wait folder \"<A>\""));
+    EXPECT_NE(parsed("wait window \"<A>\""), parsed("wait folder \"<A>\""));
+    EXPECT_NE(parsed("wait window \"A\""), parsed("wait window \"B\""));
 }
 
 TEST(Script, CommandsKeepTheirLineNumbers) {

@@ -17,7 +17,9 @@
 // The robot knows the window system only through window/drive.h (windows
 // and controls by the names a script uses, input, idle waits) and
 // window/observe.h: `screenshot FILE.png` asks the screen (its hook there)
-// for a picture once the main thread waits for input.
+// for a picture once the main thread waits for input, and the windows of
+// other programs on this program's screen (`window "TITLE"`, keys while one
+// of them has the keyboard) are reached through the screen's SharedScreen.
 #include <zel/dos.h>
 
 #include "control/machine.h"
@@ -120,15 +122,84 @@ private:
     }
 
     // Posts a mouse click (or double click) at screen point x, y, which must
-    // fall on `expect` or a window inside it.
+    // fall on `expect` or a window inside it, and not under another
+    // program's window on the same screen.
     void clickAt(LONG x, LONG y, HWND expect, const std::string& name, bool dbl) {
+        const observe::SharedScreen* shared = observe::sharedScreen();
+        if (shared && shared->pointTaken(x, y)) throw Failure{name + " is covered by another window"};
         drive::Posted posted;
         switch (drive::click(x, y, expect, dbl, posted)) {
             case drive::Click::Covered: throw Failure{name + " is covered by another window"};
             case drive::Click::Disabled: throw Failure{name + " is disabled"};
             case drive::Click::Posted: break;
         }
+        if (shared) shared->ownClicked();
         waitIdle(posted);
+    }
+
+    // --- windows named by their titles ---------------------------------------------
+    // This program's visible top-level window with the title, if any.
+    static bool ownTitled(const std::string& title, observe::WindowView& out) {
+        std::vector<observe::WindowView> views = observe::snapshot();
+        for (auto v = views.rbegin(); v != views.rend(); ++v)
+            if (v->depth == 0 && v->visible && v->top != observe::Top::None && v->text == title) {
+                out = *v;
+                return true;
+            }
+        return false;
+    }
+
+    // Another program's window with the title on this program's screen, topmost first.
+    static bool sharedTitled(const std::string& title, observe::SharedWindow& out) {
+        const observe::SharedScreen* shared = observe::sharedScreen();
+        if (!shared) return false;
+        for (const observe::SharedWindow& w : shared->windows())
+            if (w.top != observe::Top::None && w.title == title) {
+                out = w;
+                return true;
+            }
+        return false;
+    }
+
+    // The other program's answer to the robot's request.
+    static void sharedOutcome(int r, const std::string& name, const char* idle) {
+        switch (r) {
+            case observe::SHARED_NO_TARGET: throw Failure{name};
+            case observe::SHARED_DISABLED: throw Failure{name + " is disabled"};
+            case observe::SHARED_TIMED_OUT:
+                throw Failure{std::string("the program did not wait for input") + idle + " within " +
+                              std::to_string(int(IDLE_WAIT)) + " s"};
+        }
+    }
+
+    void waitTitled(const Command& c, double secs, bool gone) {
+        const std::string& title = c.window.title;
+        auto until = Clock::now() + std::chrono::duration<double>(secs);
+        for (;;) {
+            observe::WindowView own;
+            observe::SharedWindow other;
+            bool isOwn = ownTitled(title, own);
+            bool isOther = !isOwn && sharedTitled(title, other);
+            if (gone && !isOwn && !isOther) return settle();
+            if (!gone && isOther) sharedOutcome(observe::sharedScreen()->settle(other.program, IDLE_WAIT), "", "");
+            if (!gone && (isOwn || isOther)) return settle();
+            if (Clock::now() >= until)
+                throw Failure{"timed out waiting for " + robot::nameOf(c.window) + (gone ? " to go" : "")};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    void clickTitled(const Command& c) {
+        std::string name = robot::nameOf(c.control);
+        bool dbl = c.op == Op::DblClick;
+        observe::WindowView own;
+        if (ownTitled(c.control.window.title, own)) return clickWindow(own.hwnd, name, dbl);
+        observe::SharedWindow other;
+        if (!sharedTitled(c.control.window.title, other)) throw Failure{"no " + name};
+        LONG x = other.rc.xLeft + (other.rc.xRight - other.rc.xLeft) / 2;
+        LONG y = other.rc.yBottom + (other.rc.yTop - other.rc.yBottom) / 2;
+        sharedOutcome(observe::sharedScreen()->click(other.program, x, y, dbl, IDLE_WAIT),
+                      name + " is covered by another window", " again");
     }
 
     // The window is looked up again by its handle: it may have gone since
@@ -146,12 +217,14 @@ private:
         double secs = c.seconds.value_or(robot::DEFAULT_WAIT);
         switch (c.op) {
             case Op::Wait: {
+                if (c.window.shell == drive::Shell::Titled) return waitTitled(c, secs, false);
                 HMQ q = 0;
                 if (!drive::waitShown(c.window, secs, q))
                     throw Failure{"timed out waiting for " + robot::nameOf(c.window)};
                 return settle();
             }
             case Op::WaitGone:
+                if (c.window.shell == drive::Shell::Titled) return waitTitled(c, secs, true);
                 if (!drive::waitGone(c.window, secs))
                     throw Failure{"timed out waiting for " + robot::nameOf(c.window) + " to go"};
                 return settle();
@@ -195,6 +268,7 @@ private:
             }
             case Op::Click:
             case Op::DblClick:
+                if (c.control.window.shell == drive::Shell::Titled) return clickTitled(c);
                 return clickWindow(existing(c.control).hwnd, robot::nameOf(c.control), c.op == Op::DblClick);
             case Op::Key: return key(c);
             case Op::Menu: return menu(c);
@@ -212,6 +286,11 @@ private:
         // Released: a lone Alt says so, and is no longer held.
         USHORT up = static_cast<USHORT>(k.flags | KC_KEYUP | KC_PREVDOWN | (k.loneAlt ? KC_LONEKEY : 0));
         if (k.loneAlt) up &= static_cast<USHORT>(~KC_ALT);
+        // the keyboard may be with another program on this program's screen
+        const observe::SharedScreen* shared = observe::sharedScreen();
+        if (shared && shared->keysElsewhere())
+            return sharedOutcome(shared->key(k.flags, up, k.ch, k.vk, IDLE_WAIT), "no window has the focus",
+                                 " again");
         drive::Posted posted;
         if (!drive::key(k.flags, up, k.ch, k.vk, posted)) throw Failure{"no window has the focus"};
         waitIdle(posted);

@@ -115,6 +115,7 @@ public:
             expectCommand(c);
         else if (cmd == "click" || cmd == "dblclick") {
             c.op = cmd == "click" ? Op::Click : Op::DblClick;
+            titledClick_ = true;
             c.control = controlRef();
         } else if (cmd == "key") {
             c.op = Op::Key;
@@ -213,6 +214,12 @@ private:
             if (r.shell == win::drive::Shell::Folder) r.folder = text();
             return r;
         }
+        if (k == "window") {
+            r.kind = observe::Top::Frame;
+            r.shell = win::drive::Shell::Titled;
+            r.title = text();
+            return r;
+        }
         if (k == "frame")
             r.kind = observe::Top::Frame;
         else if (k == "dialog")
@@ -228,6 +235,12 @@ private:
     ControlName controlRef() {
         ControlName c;
         c.window = windowRef();
+        // a window named by its title may be another program's: a script
+        // names none of its controls, and clicks it at its centre
+        if (c.window.shell == win::drive::Shell::Titled) {
+            if (!titledClick_) throw Failure{"a window named by its title has no controls to name"};
+            return c;
+        }
         std::string w = word();
         if (w == "static" || w == "button" || w == "list" || w == "menu") {
             c.cls = w == "static"   ? ControlClass::Static
@@ -303,6 +316,7 @@ private:
 
     std::vector<Token> toks_;
     size_t pos_ = 0;
+    bool titledClick_ = false;  // click, dblclick: `window "TITLE"` alone is a control
 };
 
 // A word as parse() reads it back: bare when it is one plain word.
@@ -468,11 +482,13 @@ bool parse(const std::string& script, std::vector<Command>& out, ParseError& err
 std::string nameOf(const WindowName& w) {
     if (w.shell == win::drive::Shell::Desktop) return "desktop";
     if (w.shell == win::drive::Shell::Folder) return "folder " + zel::transcript::quote(w.folder);
+    if (w.shell == win::drive::Shell::Titled) return "window " + zel::transcript::quote(w.title);
     const char* k = w.kind == observe::Top::Frame ? "frame" : w.kind == observe::Top::Dialog ? "dialog" : "msgbox";
     return std::string(k) + " " + std::to_string(w.id);
 }
 
 std::string nameOf(const ControlName& c) {
+    if (c.window.shell == win::drive::Shell::Titled) return nameOf(c.window);
     const char* cls = c.cls == ControlClass::Static   ? " static"
                       : c.cls == ControlClass::Button ? " button"
                       : c.cls == ControlClass::List   ? " list"
