@@ -13,6 +13,8 @@ namespace {
 constexpr const char* CLIENT_CLASS = "ZelHelpPanel";
 constexpr USHORT TITLE_ID = 1;
 constexpr USHORT FIRST_LINE_ID = 2;
+// Clear of the ids of the lines.
+constexpr USHORT SCROLL_BAR_ID = 0x7F00;
 // The margin around the text, and the gap between a table's columns, in
 // dialog units.
 constexpr LONG MARGIN_DLU = 6;
@@ -45,11 +47,15 @@ MRESULT EXPENTRY clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1DBLCLK:
             if (HelpWindow* self = selfOf(hwnd)) {
                 WinSetFocus(HWND_DESKTOP, hwnd);
-                if (msg == WM_BUTTON1DOWN) self->click(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+                if (msg == WM_BUTTON1DOWN) self->click(static_cast<SHORT>(SHORT2FROMMP(mp1)));
             }
             return MRFROMSHORT(TRUE);
         case WM_SIZE:
             if (HelpWindow* self = selfOf(hwnd)) self->key(0);  // lays the panel out again
+            return nullptr;
+        case WM_VSCROLL:
+            if (HelpWindow* self = selfOf(hwnd))
+                self->scrolled(SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)));
             return nullptr;
         case WM_COMMAND:
             if (SHORT1FROMMP(mp1) != CMD_CLOSE) return nullptr;
@@ -89,13 +95,21 @@ LONG HelpWindow::textTopY() const {
     return rc.yTop - margin() - lineHeight() * 5 / 2;  // below the title and a half line
 }
 
+LONG HelpWindow::textWidth() const {
+    RECTL rc{};
+    WinQueryWindowRect(client_, &rc);
+    return std::max<LONG>(rc.xRight - WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL) - 2 * margin(), 1);
+}
+
+long HelpWindow::page() const { return std::max<long>(static_cast<long>(linesShown()) - 1, 1); }
+
 size_t HelpWindow::linesShown() const {
     LONG h = textTopY() - margin();
     return h > 0 ? static_cast<size_t>(h / lineHeight()) : 0;
 }
 
 void HelpWindow::open(const std::string& windowTitle) {
-    if (frame_ && !WinIsWindow(0, frame_)) frame_ = client_ = 0;
+    if (frame_ && !WinIsWindow(0, frame_)) frame_ = client_ = bar_ = 0;
     // The window that asks: the active one, unless that is help itself.
     HWND asker = WinQueryActiveWindow(HWND_DESKTOP);
     if (asker == frame_) asker = 0;
@@ -111,6 +125,9 @@ void HelpWindow::open(const std::string& windowTitle) {
                                     HELPWINDOW_ID, &client_);
         if (!frame_) return;
         WinSetWindowPtr(client_, QWL_USER, this);
+        // placed and set by render()
+        bar_ = WinCreateWindow(client_, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, client_, HWND_TOP,
+                               SCROLL_BAR_ID, nullptr, nullptr);
         accel_ = WinCreateAccelTable(0, CLOSE_KEYS, 1);
         WinSetAccelTable(0, accel_, frame_);
     } else {
@@ -160,9 +177,7 @@ void HelpWindow::showList(const std::string& windowTitle, const std::string& lis
 
 void HelpWindow::layout() {
     rows_.clear();
-    RECTL rc{};
-    WinQueryWindowRect(client_, &rc);
-    LONG width = std::max<LONG>(rc.xRight - rc.xLeft - 2 * margin(), 1);
+    LONG width = textWidth();
     if (!entries_.empty()) {
         // one entry a row, never wrapped
         for (const std::string& e : entries_) rows_.push_back(Row{{e}, false, {}});
@@ -198,11 +213,14 @@ void HelpWindow::layout() {
 }
 
 void HelpWindow::render() {
-    for (HWND c; (c = WinQueryWindow(client_, QW_TOP)) != 0;) WinDestroyWindow(c);
+    std::vector<HWND> old;
+    for (HWND c = WinQueryWindow(client_, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT))
+        if (c != bar_) old.push_back(c);
+    for (HWND c : old) WinDestroyWindow(c);
     RECTL rc{};
     WinQueryWindowRect(client_, &rc);
     LONG lh = lineHeight(), m = margin();
-    LONG width = rc.xRight - rc.xLeft - 2 * m;
+    LONG width = textWidth();
     createStatic(client_, panelTitle_, SS_TEXT, m, rc.yTop - m - lh, width, lh, TITLE_ID);
     size_t shown = linesShown();
     top_ = std::min(top_, rows_.size() > shown ? rows_.size() - shown : 0);
@@ -224,19 +242,14 @@ void HelpWindow::render() {
             createStatic(client_, "", SS_FGNDRECT, m - 3 + w - 1, y, 1, lh, 0);
         }
     }
-    if (rows_.size() > shown) {
-        // Where the shown lines lie in the panel: a bar at the right edge
-        // (a thumb in its track) tells how much is above and below.
-        LONG trackTop = textTopY(), trackBottom = m, tx = rc.xRight - m / 2 - 2;
-        LONG track = trackTop - trackBottom;
-        LONG thumb = std::max<LONG>(track * static_cast<LONG>(shown) / static_cast<LONG>(rows_.size()), 4);
-        LONG thumbTop = trackTop - (track - thumb) * static_cast<LONG>(top_) /
-                                       static_cast<LONG>(std::max<size_t>(rows_.size() - shown, 1));
-        createStatic(client_, "", SS_HALFTONERECT, tx, trackBottom, 4, track, 0);
-        createStatic(client_, "", SS_FGNDRECT, tx, thumbTop - thumb, 4, thumb, 0);
-        thumbTop_ = thumbTop;
-        thumbBottom_ = thumbTop - thumb;
-    }
+    // The bar along the right edge: a position for each first line there
+    // can be, the thumb the share of the rows shown.
+    LONG bw = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+    WinSetWindowPos(bar_, HWND_TOP, rc.xRight - bw, 0, bw, rc.yTop, SWP_MOVE | SWP_SIZE);
+    auto clip = [](size_t n) { return static_cast<SHORT>(std::min<size_t>(n, 0x7FFF)); };
+    size_t last = rows_.size() > shown ? rows_.size() - shown : 0;
+    WinSendMsg(bar_, SBM_SETSCROLLBAR, MPFROMSHORT(clip(top_)), MPFROM2SHORT(0, clip(last)));
+    WinSendMsg(bar_, SBM_SETTHUMBSIZE, MPFROM2SHORT(clip(shown), clip(rows_.size())), nullptr);
     WinInvalidateRect(frame_, nullptr, TRUE);
 }
 
@@ -251,7 +264,7 @@ void HelpWindow::scrollTo(long line) {
 
 bool HelpWindow::key(USHORT vk) {
     if (!client_) return false;
-    long page = std::max<long>(static_cast<long>(linesShown()) - 1, 1);
+    long page = this->page();
     long top = static_cast<long>(top_);
     if (!entries_.empty()) {
         long n = static_cast<long>(entries_.size()), sel = static_cast<long>(sel_);
@@ -291,17 +304,23 @@ bool HelpWindow::key(USHORT vk) {
     }
 }
 
-void HelpWindow::click(LONG x, LONG y) {
-    RECTL rc{};
-    WinQueryWindowRect(client_, &rc);
-    size_t shown = linesShown();
-    if (rows_.size() > shown && x >= rc.xRight - margin()) {
-        // The bar at the right: a click above the thumb pages up, below it
-        // down (thumbTop_ and thumbBottom_ are where render() drew it).
-        if (y > thumbTop_) key(VK_PAGEUP);
-        else if (y < thumbBottom_) key(VK_PAGEDOWN);
-        return;
+// The bar asks; the panel scrolls (in the index too, where the selection
+// stays), and render() moves the thumb to the line it shows.
+void HelpWindow::scrolled(USHORT cmd, SHORT pos) {
+    long top = static_cast<long>(top_);
+    switch (cmd) {
+        case SB_LINEUP: scrollTo(top - 1); break;
+        case SB_LINEDOWN: scrollTo(top + 1); break;
+        case SB_PAGEUP: scrollTo(top - page()); break;
+        case SB_PAGEDOWN: scrollTo(top + page()); break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION: scrollTo(pos); break;
+        default: break;
     }
+}
+
+void HelpWindow::click(LONG y) {
+    size_t shown = linesShown();
     if (entries_.empty()) return;
     LONG below = textTopY() - y;
     if (below < 0) return;
@@ -334,7 +353,7 @@ void HelpWindow::hide() {
 void HelpWindow::destroy() {
     if (frame_ && WinIsWindow(0, frame_)) WinDestroyWindow(frame_);
     if (accel_) WinDestroyAccelTable(accel_);
-    frame_ = client_ = 0;
+    frame_ = client_ = bar_ = 0;
     accel_ = 0;
 }
 

@@ -1,7 +1,9 @@
 // The help window: a frame (id HELPWINDOW_ID) titled with the instance's help
 // window title; its client shows the panel's title and then its text,
-// wrapped to the window's width, from the line it is scrolled to (arrows,
-// Page Up/Down, Home/End). A panel line with tab characters is a table row:
+// wrapped to the window's width, from the line it is scrolled to. It
+// scrolls by the keys (arrows, Page Up/Down, Home/End) and by the scroll bar
+// at its right (a WC_SCROLLBAR child, kept at the line shown; disabled while
+// the whole panel fits). A panel line with tab characters is a table row:
 // the cells between the tabs of consecutive rows line up in columns.
 //
 // The window opens active, with the focus, beside the window that asked
@@ -42,11 +44,14 @@ public:
     void hide();
     void destroy();
     HWND frame() const { return frame_; }
+    HWND scrollBar() const { return bar_; }
 
     // What the client does with a key (true when it used it; 0 lays the
-    // panel out again) and a click at x, y (client coordinates).
+    // panel out again), a click at height y (client coordinates), and a
+    // WM_VSCROLL command of its scroll bar.
     bool key(USHORT vk);
-    void click(LONG x, LONG y);
+    void click(LONG y);
+    void scrolled(USHORT cmd, SHORT pos);
     // The first line shown, the lines of the panel and how many fit; the
     // selected index entry (-1 outside the index).
     size_t top() const { return top_; }
@@ -64,12 +69,12 @@ private:
 
     HWND frame_ = 0;
     HWND client_ = 0;
+    HWND bar_ = 0;
     HACCEL accel_ = 0;
     HWND returnFocus_ = 0;
     std::string panelTitle_;
     std::string text_;
     std::vector<Row> rows_;
-    LONG thumbTop_ = 0, thumbBottom_ = 0;  // the scroll bar's thumb, in client coordinates
     size_t top_ = 0;
     std::vector<std::string> entries_;
     size_t sel_ = 0;
@@ -82,6 +87,8 @@ private:
     void scrollTo(long line);
     LONG lineHeight() const;
     LONG margin() const;
+    LONG textWidth() const;  // the width the text wraps to: left of the scroll bar, within the margins
+    long page() const;       // the lines a page moves: one fewer than are shown
     LONG textTopY() const;  // client y of the top of the first text line
 };
 

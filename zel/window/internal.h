@@ -31,7 +31,7 @@
 
 namespace zel::win {
 
-enum class Kind { Desktop, Generic, Frame, Static, Button, Combo, Menu, TitleBar, MinMax, List };
+enum class Kind { Desktop, Generic, Frame, Static, Button, Combo, Menu, TitleBar, MinMax, List, ScrollBar };
 
 // What the transcript and the script robot call a top-level window.
 enum class TopKind { None, Frame, Dialog, MsgBox };
@@ -124,6 +124,21 @@ struct TitleBarState {
     LONG dragX = 0, dragY = 0, dragFrameX = 0, dragFrameY = 0;
 };
 
+// Scroll bars (scroll_bar.cpp): the range and position, the thumb's size,
+// and what a held mouse button is doing to the bar.
+struct ScrollBarState {
+    SHORT first = 0, last = 0, pos = 0;
+    USHORT visible = 0, total = 0;  // the thumb's share (SBM_SETTHUMBSIZE); 0: a square thumb
+    enum class Part { None, LineDec, LineInc, PageDec, PageInc, Thumb };
+    Part pressed = Part::None;  // where the button went down, while it is held
+    bool onPressed = false;     // the pointer is still on that part: it repeats and shows pressed
+    LONG pointer = 0;           // where the pointer is along the bar (from the top or left end)
+    LONG grab = 0;              // a thumb drag: the pointer's distance from the thumb's start
+    LONG dragStart = 0;         // ... where the thumb is drawn while dragged
+    SHORT trackPos = 0;         // ... and the position it stands for
+    bool repeating = false;     // the repeat timer runs at its fast rate
+};
+
 struct Queue;
 
 struct Window {
@@ -153,7 +168,8 @@ struct Window {
     // and what it drew over it (zel/paint.h), cleared by WinBeginPaint
     std::vector<observe::DrawOp> drawing;
 
-    std::variant<std::monostate, FrameState, StaticState, ButtonState, DropDownState, MenuState, TitleBarState>
+    std::variant<std::monostate, FrameState, StaticState, ButtonState, DropDownState, MenuState, TitleBarState,
+                 ScrollBarState>
         kindState;
 
     // The kind's state; null for a window of another kind.
@@ -229,7 +245,8 @@ struct WindowSystem {
     std::map<HAB, int> habs;
     HWND focus = 0;
     HWND active = 0;
-    HWND capture = 0;
+    HWND capture = 0;      // the window a button went down on, until it comes up
+    HWND heldCapture = 0;  // WinSetCapture's, until released (capture.cpp)
     std::map<HACCEL, std::vector<ACCEL>> accels;
     HACCEL nextAccel = 0x1000;
     std::map<HMODULE, const RESOURCES*> resources;
@@ -318,6 +335,11 @@ Window* topLevelOf(Window* w);
 // held).
 std::string shellWindowName(const Window* w);
 HWND windowFromPoint(LONG x, LONG y);
+// The window a mouse message at screen point x, y goes to: the capture
+// holder, else the window the button went down on, else the window under
+// the point; a button going down or up takes or ends the latter (lock
+// held, capture.cpp).
+HWND mouseTarget(ULONG msg, LONG x, LONG y);
 bool isDescendant(const Window* w, HWND ancestor);
 LONG screenWidth();
 LONG screenHeight();
@@ -368,6 +390,9 @@ MRESULT EXPENTRY buttonProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY comboProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY listProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY menuProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY scrollBarProc(HWND, ULONG, MPARAM, MPARAM);
+// The breadth of a scroll bar (SV_CXVSCROLL, SV_CYHSCROLL).
+inline constexpr LONG SCROLL_BAR_BREADTH = 16;
 
 // Drop-down lists: where entry i of a dropped list lies, in screen
 // coordinates (lock held); false when the list is not dropped or has no

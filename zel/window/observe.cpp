@@ -41,6 +41,8 @@ observe::Class classOf(Kind k) {
         case Kind::TitleBar: return observe::Class::TitleBar;
         case Kind::MinMax: return observe::Class::MinMax;
         case Kind::List: return observe::Class::List;
+        // a scroll bar draws itself into its drawing list (scroll_bar.cpp)
+        case Kind::ScrollBar: return observe::Class::Generic;
     }
     return observe::Class::Generic;
 }
@@ -176,14 +178,8 @@ uint64_t waitForChange(uint64_t seen, int timeoutMs) {
 
 bool postMouse(ULONG msg, LONG x, LONG y) {
     if (drive::recordMouse(msg, x, y)) return true;
-    WindowSystem& s = windowSystem();
-    Lock lk(s.mutex);
-    // The window a button went down on gets the pointer until the button
-    // comes up again, wherever that is (a push button released outside
-    // itself is not pushed).
-    HWND hit = s.capture && find(s.capture) ? s.capture : windowFromPoint(x, y);
-    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) s.capture = hit;
-    if (msg == WM_BUTTON1UP) s.capture = 0;
+    Lock lk(windowSystem().mutex);
+    HWND hit = mouseTarget(msg, x, y);
     Window* w = find(hit);
     if (!w || w->kind == Kind::Desktop) return false;
     LONG ox, oy;

@@ -33,7 +33,7 @@ inline constexpr ULONG MESSAGE_BOX_ICON_BITS = 0x00F0;
 // What a window is, for drawing it.
 enum class Class {
     Desktop,
-    Generic,   // a program's own class (clients, object windows)
+    Generic,   // a program's own class (clients, object windows); also scroll bars, which draw themselves
     Frame,     // standard frames, dialogs and message boxes
     Static,
     Button,

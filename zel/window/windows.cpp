@@ -55,6 +55,7 @@ void giveKindState(Window& w) {
         case Kind::Combo: w.kindState = DropDownState{}; break;
         case Kind::Menu: w.kindState = MenuState{}; break;
         case Kind::TitleBar: w.kindState = TitleBarState{}; break;
+        case Kind::ScrollBar: w.kindState = ScrollBarState{}; break;
         case Kind::Desktop:
         case Kind::Generic:
         case Kind::MinMax:
@@ -920,6 +921,8 @@ LONG APIENTRY WinQuerySysValue(HWND, LONG iSysValue) {
         case SV_CYSIZEBORDER: return SIZE_BORDER;
         case SV_CYTITLEBAR: return titleBarHeight();
         case SV_CYMENU: return menuBarHeight();
+        case SV_CXVSCROLL:
+        case SV_CYHSCROLL: return SCROLL_BAR_BREADTH;
     }
     return 0;
 }

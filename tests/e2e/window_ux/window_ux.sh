@@ -11,7 +11,10 @@
 #  - a minimized main window comes back on a double click on its icon;
 #  - the help window opened from the diskette prompt leaves the prompt's
 #    button to be clicked;
-#  - the terminal gets no "ALSA lib" lines on a host without a sound device.
+#  - the terminal gets no "ALSA lib" lines on a host without a sound device;
+#  - on a smaller screen, where the main window's help panel scrolls, its
+#    scroll bar's thumb dragged down and released beside the bar shows the
+#    panel's end, and the next click goes where the pointer is.
 # Usage: window_ux.sh ZEL MEDIA [DISKS_FLAG]  (--large-programs in a sanitizer build)
 set -euo pipefail
 zel=$1 media=$2 disks_flag=${3:-}
@@ -83,13 +86,17 @@ wait_line() {
   fail "timed out waiting for '$pattern'"
 }
 
-win=""
-for _ in $(seq 600); do
-  win=$(xdotool search --onlyvisible --name '^ZEL' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window"
+# Sets win to the program's SDL window once it is shown.
+find_window() {
+  win=""
+  for _ in $(seq 600); do
+    win=$(xdotool search --onlyvisible --name '^ZEL' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  fail "no window"
+}
+find_window
 
 # Points of the installer's screen at 640x480 in the system font (from the
 # top left, the window's pixels at scale 1).
@@ -177,4 +184,50 @@ wait_line 'answer msgbox 630'
 
 grep -q 'ALSA lib' "$work/run.log" && fail "the sound library wrote to the terminal"
 grep -q 'script:' "$work/run.log" && fail "a check failed"
+stop_zel
+
+# The help window's scroll bar, on a 640x400 screen: the robot waits for the
+# end of the panel and the check box, then quits.
+"$zel" new "$work/m2" --fixed C --fixed D --screen 640x400 >/dev/null
+"$zel" insert "$work/m2" A: "$work/d/DISK1" >/dev/null
+cat >"$work/s2.txt" <<'SCRIPT'
+wait dialog 101 60
+wait frame 1 60
+wait frame 32512 60
+wait text frame 32512 static 2 "Online Information" 60
+wait checked frame 1 button 0 60
+key F3
+answer Yes
+SCRIPT
+rm -f "$work/t.txt"
+"$zel" run "$work/m2" --script "$work/s2.txt" --transcript "$work/t.txt" -- 'A:\CASTOR32.EXE' >"$work/run.log" 2>&1 &
+zel_pid=$!
+find_window
+# At 640x400 the help window's bar runs down x 620-635 from y 171 to 395,
+# its thumb from 187 to 338 at the panel's start.
+THUMB="628 200" BESIDE_BAR="560 390" BOX0_SMALL="102 194"
+wait_line 'show dialog 101'
+sleep 0.5
+key Return
+wait_line 'show frame 1 '
+sleep 0.5
+key F1
+wait_line 'show frame 32512'
+sleep 0.5
+move "$THUMB"
+xdotool mousedown 1
+sleep 0.3
+for to in "628 240" "628 290" "600 340"; do move "$to"; done
+move "$BESIDE_BAR"
+xdotool mouseup 1
+sleep 0.3
+click "$BOX0_SMALL"
+for _ in $(seq 600); do
+  kill -0 "$zel_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$zel_pid" 2>/dev/null && fail "the scroll bar checks did not finish"
+wait "$zel_pid" || fail "the scroll bar run ended with $?"
+zel_pid=""
+grep -q 'script:' "$work/run.log" && fail "a scroll bar check failed"
 echo "1 passed, 0 failed"

@@ -309,6 +309,65 @@ TEST_F(HelpWindowTest, LongPanelsWrapAndScrollWithTheKeys) {
     EXPECT_EQ(shownRows().back(), std::string(50, 'v'));  // no further
 }
 
+// The bar at the right of the panel, worked with the display's mouse.
+TEST_F(HelpWindowTest, TheScrollBarScrollsThePanelAndFollowsTheKeys) {
+    namespace in = zel::win::observe;
+    WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(2100), MPFROMSHORT(HM_RESOURCEID));
+    key(0);
+    HWND bar = 0;
+    RECTL r{};
+    for (const in::WindowView& v : in::snapshot())
+        if (v.parent == helpClient() && v.className == WC_SCROLLBAR) bar = v.hwnd, r = v.rc;
+    ASSERT_NE(bar, 0u);
+    RECTL client{};
+    WinQueryWindowRect(helpClient(), &client);
+    EXPECT_EQ(r.yTop - r.yBottom, client.yTop);  // the client's height, at its right edge
+    size_t shown = shownRows().size();
+    // u pixels down the bar from its top
+    auto mouse = [&](ULONG msg, LONG u) {
+        ASSERT_TRUE(in::postMouse(msg, (r.xLeft + r.xRight) / 2, r.yTop - 1 - u));
+        key(0);
+    };
+    auto click = [&](LONG u) {
+        mouse(WM_BUTTON1DOWN, u);
+        mouse(WM_BUTTON1UP, u);
+    };
+    LONG height = r.yTop - r.yBottom, arrow = r.xRight - r.xLeft;
+    struct Step {
+        const char* what;
+        LONG u;
+        std::string first;
+    } steps[] = {
+        {"the down arrow: a line", height - 3, "Line 2"},
+        {"the track below the thumb: a page", height - arrow - 3, "Line " + std::to_string(shown + 1)},
+        {"the up arrow", 3, "Line " + std::to_string(shown)},
+    };
+    for (const Step& st : steps) {
+        click(st.u);
+        EXPECT_EQ(shownRows().front(), st.first) << st.what;
+        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)), std::stoi(st.first.substr(5)) - 1)
+            << st.what;
+    }
+    // the thumb, at the top after Home, dragged below the bar's end
+    key(VK_HOME);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)), 0);
+    mouse(WM_BUTTON1DOWN, arrow + 2);
+    mouse(WM_MOUSEMOVE, height + 40);
+    mouse(WM_BUTTON1UP, height + 40);
+    EXPECT_EQ(shownRows().back(), std::string(50, 'v'));   // the last line
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), helpClient());  // the keys still scroll
+    key(VK_HOME);
+    EXPECT_EQ(shownRows().front(), "Line 1");
+    // End puts the bar at the end of its range
+    key(VK_END);
+    MRESULT range = WinSendMsg(bar, SBM_QUERYRANGE, nullptr, nullptr);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, nullptr, nullptr)), SHORT2FROMMR(range));
+    // a panel that fits leaves nothing to scroll
+    WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(7000), MPFROMSHORT(HM_RESOURCEID));
+    range = WinSendMsg(bar, SBM_QUERYRANGE, nullptr, nullptr);
+    EXPECT_EQ(SHORT1FROMMR(range), SHORT2FROMMR(range));
+}
+
 TEST_F(HelpWindowTest, TableCellsLineUpInColumns) {
     WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(2130), MPFROMSHORT(HM_RESOURCEID));
     // every second cell begins at one x, right of the widest first cell

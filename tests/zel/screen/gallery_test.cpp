@@ -220,6 +220,53 @@ TEST_F(Gallery, DisabledFrameIsGrey) {
     EXPECT_GE(darkest(c), 0x60u);
 }
 
+// Scroll bars beside the dialog: a vertical one with its thumb, one with an
+// empty range (greyed, no thumb), a horizontal one, and the down arrow
+// held down.
+TEST_F(Gallery, ScrollBarStates) {
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    auto make = [&](ULONG style, LONG x, LONG y, LONG cx, LONG cy, SHORT pos, SHORT last, USHORT id) {
+        HWND b = WinCreateWindow(client, WC_SCROLLBAR, "", WS_VISIBLE | style, x, y, cx, cy, client, HWND_TOP, id,
+                                 nullptr, nullptr);
+        WinSendMsg(b, SBM_SETSCROLLBAR, MPFROMSHORT(pos), MPFROM2SHORT(0, last));
+        WinSendMsg(b, SBM_SETTHUMBSIZE, MPFROM2SHORT(20, 60), nullptr);
+        return b;
+    };
+    HWND v = make(SBS_VERT, 20, 60, 16, 200, 10, 40, 1);
+    HWND empty = make(SBS_VERT, 50, 60, 16, 200, 0, 0, 2);
+    HWND h = make(SBS_HORZ, 80, 60, 100, 16, 30, 40, 3);
+    auto c = shot("gallery-scroll-bars");
+    RECTL r = screenRect(v);
+    // a raised down arrow with its black glyph; the thumb's lit edge in the
+    // track
+    EXPECT_EQ(at(c, r.xLeft, r.yBottom + 8), sysColor(SYSCLR_BUTTONLIGHT));
+    EXPECT_EQ(at(c, r.xRight - 1, r.yBottom + 8), sysColor(SYSCLR_BUTTONSHADOW));
+    // black pixels inside an arrow button's edges: its glyph
+    auto glyph = [](const zel::gfx::Canvas& k, const RECTL& bar) {
+        int n = 0;
+        for (LONG y = bar.yBottom + 2; y < bar.yBottom + 14; ++y)
+            for (LONG x = bar.xLeft + 2; x < bar.xRight - 2; ++x) n += at(k, x, y) == sysColor(SYSCLR_WINDOWTEXT);
+        return n;
+    };
+    EXPECT_GE(glyph(c, r), 9);
+    int run = 0, longest = 0;
+    // the thumb's face: a run of face pixels down the track's halftone
+    for (LONG y = r.yBottom + 16; y < r.yTop - 16; ++y) {
+        run = at(c, r.xLeft + 8, y) == sysColor(SYSCLR_BUTTONMIDDLE) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, 40);
+    EXPECT_EQ(glyph(c, screenRect(empty)), 0);  // greyed
+    // held down: the arrow pressed in
+    zel::win::observe::postMouse(WM_BUTTON1DOWN, r.xLeft + 8, r.yBottom + 8);
+    auto p = shot("gallery-scroll-bars-pressed");
+    EXPECT_EQ(at(p, r.xLeft, r.yBottom + 8), sysColor(SYSCLR_BUTTONDARK));
+    zel::win::observe::postMouse(WM_BUTTON1UP, r.xLeft + 8, r.yBottom + 8);
+    pump();
+    for (HWND b : {v, empty, h}) WinDestroyWindow(b);
+    pump();
+}
+
 // Each icon of a message box, in its own colours, inside the box.
 TEST_F(Gallery, MessageBoxesWithTheirIcons) {
     struct Case {

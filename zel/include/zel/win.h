@@ -1,7 +1,7 @@
 // The window system: anchor blocks and message queues, windows and classes,
-// standard frames, controls (static texts, buttons, drop-down lists, menus),
-// accelerators, resources, dialogs, message boxes, the input hook, focus,
-// and painting.
+// standard frames, controls (static texts, buttons, drop-down lists, scroll
+// bars, menus), accelerators, resources, dialogs, message boxes, the input
+// hook, focus, mouse capture, and painting.
 //
 // Every thread that uses windows owns a message queue (WinCreateMsgQueue).
 // A window belongs to the thread that created it: a message sent to it from
@@ -132,6 +132,7 @@ typedef struct SWP {
 #define WC_MENU ((PCSZ) "#5")
 #define WC_TITLEBAR ((PCSZ) "#6")
 #define WC_LISTBOX ((PCSZ) "#7")
+#define WC_SCROLLBAR ((PCSZ) "#8")
 
 /* Class styles. */
 #define CS_SIZEREDRAW 0x0001
@@ -225,6 +226,10 @@ typedef struct SWP {
 #define CBS_DROPDOWN 0x0002
 #define CBS_DROPDOWNLIST 0x0004
 
+/* Scroll bar styles. */
+#define SBS_HORZ 0x0000
+#define SBS_VERT 0x0001
+
 /* Menu styles. */
 #define MS_ACTIONBAR 0x0001
 #define MS_TITLEBUTTON 0x0002
@@ -253,6 +258,8 @@ typedef struct SWP {
 #define WM_CLOSE 0x0029
 #define WM_QUIT 0x002A
 #define WM_CONTROL 0x0030
+#define WM_VSCROLL 0x0031
+#define WM_HSCROLL 0x0032
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
@@ -304,6 +311,49 @@ typedef struct SWP {
 #define CBN_EFCHANGE 1
 #define CBN_LBSELECT 2
 #define CBN_SHOWLIST 3
+
+/* Scroll bar messages. A bar's position lies in its range, first to last
+   (first at the top or left end); a range with last <= first is empty and
+   the bar shows disabled. The thumb shows cVisible of cTotal items (without
+   a size it is square). The bar moves its thumb only when told: its owner
+   answers each notification with SBM_SETPOS.
+     SBM_SETSCROLLBAR  mp1: position; mp2: MPFROM2SHORT(first, last)
+     SBM_SETPOS        mp1: position (clamped to the range)
+     SBM_QUERYPOS      returns the position
+     SBM_QUERYRANGE    returns MRFROM2SHORT(first, last)
+     SBM_SETTHUMBSIZE  mp1: MPFROM2SHORT(cVisible, cTotal)
+   It tells its owner with WM_VSCROLL (SBS_VERT) or WM_HSCROLL: mp1 = its
+   id, mp2 = MPFROM2SHORT(position, SB_*). A press on an arrow or on the
+   track repeats while the button is held on it; a drag of the thumb gives
+   SB_SLIDERTRACK at each new position, SB_SLIDERPOSITION where it is
+   released; every press ends with SB_ENDSCROLL. */
+#define SBM_SETSCROLLBAR 0x01A0
+#define SBM_SETPOS 0x01A1
+#define SBM_QUERYPOS 0x01A2
+#define SBM_QUERYRANGE 0x01A3
+#define SBM_SETTHUMBSIZE 0x01A6
+#define SB_LINEUP 1
+#define SB_LINEDOWN 2
+#define SB_LINELEFT 1
+#define SB_LINERIGHT 2
+#define SB_PAGEUP 3
+#define SB_PAGEDOWN 4
+#define SB_PAGELEFT 3
+#define SB_PAGERIGHT 4
+#define SB_SLIDERTRACK 5
+#define SB_SLIDERPOSITION 6
+#define SB_ENDSCROLL 7
+
+/* A scroll bar's creation data (pCtlData of WinCreateWindow). */
+typedef struct SBCDATA {
+    USHORT cb;
+    USHORT sHilite;
+    SHORT posFirst;
+    SHORT posLast;
+    SHORT posThumb;
+    SHORT cVisible;
+    SHORT cTotal;
+} SBCDATA, *PSBCDATA;
 
 /* Menu messages. */
 #define MM_INSERTITEM 0x0180
@@ -474,6 +524,8 @@ typedef struct ACCEL {
 #define SV_CYDLGFRAME 8
 #define SV_CXSIZEBORDER 9
 #define SV_CYSIZEBORDER 10
+#define SV_CXVSCROLL 11 /* the width of a vertical scroll bar */
+#define SV_CYHSCROLL 12 /* the height of a horizontal one */
 
 /* System colours: negative colour indexes that follow the scheme. */
 #define SYSCLR_WINDOW (-20)
@@ -591,6 +643,13 @@ BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+/* Mouse capture: every mouse message goes to hwnd, wherever the pointer
+   is (in hwnd's coordinates), until the capture is released (hwnd 0) or
+   hwnd is destroyed. Without it, the window a button goes down on gets
+   the pointer until the button comes up. WinQueryCapture: the window that
+   gets the pointer now, either way; 0 when none does. */
+BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);
+HWND APIENTRY WinQueryCapture(HWND hwndDesktop);
 BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
 LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
