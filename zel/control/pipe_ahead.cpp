@@ -99,24 +99,30 @@ bool ready(State& s, int fd) {
     return true;
 }
 
-// With the lock held: copies up to `avail` of the pipe's first bytes into
-// the buffer. False when the host will not (the pipe then is read plainly).
-bool copyFront(State& s, int fd, size_t avail, const std::shared_ptr<State>& self) {
-    if (!ready(s, fd)) return false;
-    ssize_t k = ::tee(fd, s.copyWrite, std::min(avail, COPY_LIMIT), SPLICE_F_NONBLOCK);
-    if (k <= 0) return false;
+// With the lock held: copies the pipe's first bytes (as many as it holds, up
+// to COPY_LIMIT) into the buffer. 1 when it did, 0 when the pipe holds
+// nothing now, -1 when the host will not copy (the pipe is then read
+// plainly).
+int copyFront(State& s, int fd, const std::shared_ptr<State>& self) {
+    if (!ready(s, fd)) return -1;
+    ssize_t k;
+    do {
+        k = ::tee(fd, s.copyWrite, COPY_LIMIT, SPLICE_F_NONBLOCK);
+    } while (k < 0 && errno == EINTR);
+    if (k == 0 || (k < 0 && errno == EAGAIN)) return 0;  // empty, or every writer gone
+    if (k < 0) return -1;
     size_t have = 0;
     while (have < static_cast<size_t>(k)) {
         ssize_t r = ::read(s.copyRead, s.buf + have, static_cast<size_t>(k) - have);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;  // the private pipe keeps a rest: never used again
+        if (r <= 0) return -1;  // the private pipe keeps a rest: never used again
         have += static_cast<size_t>(r);
     }
     s.end = have;
     Pending& p = pending();
     std::lock_guard<std::mutex> g(p.lock);
     p.states[&s] = self;
-    return true;
+    return 1;
 }
 
 }  // namespace
@@ -148,14 +154,14 @@ int takeLocked(const std::shared_ptr<State>& state, int fd, char* out, size_t n,
             continue;
         }
         settleLocked(s);
-        int avail = 0;
-        if (::ioctl(fd, FIONREAD, &avail) != 0) {
-            s.direct = true;
-            return 0;
-        }
-        if (avail <= 0) return 0;
         if (n - got >= DIRECT_READ) {
             // Only what is there: never waits under the lock.
+            int avail = 0;
+            if (::ioctl(fd, FIONREAD, &avail) != 0) {
+                s.direct = true;
+                return 0;
+            }
+            if (avail <= 0) return 0;
             ssize_t r;
             do {
                 r = ::read(fd, out + got, std::min(n - got, static_cast<size_t>(avail)));
@@ -164,8 +170,9 @@ int takeLocked(const std::shared_ptr<State>& state, int fd, char* out, size_t n,
             got += static_cast<size_t>(r);
             return 0;
         }
-        if (!copyFront(s, fd, static_cast<size_t>(avail), state)) {
-            settleLocked(s);
+        int copied = copyFront(s, fd, state);
+        if (copied == 0) return 0;
+        if (copied < 0) {
             s.direct = true;
             return 0;
         }
