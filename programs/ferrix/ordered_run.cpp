@@ -14,7 +14,8 @@ namespace {
 // stack of its own minimum anyway.
 constexpr unsigned WORKER_STACK = 64 * 1024;
 
-// Each worker prepares up to RING files ahead, one workspace each; together
+// Each worker prepares up to RING files ahead, one workspace each (and one
+// decompression context for all of them: it unpacks one file at a time); together
 // the workers hold no more than HOLD_LIMIT bytes of prepared files (and
 // always at least one file while nothing is held). A file listed larger than
 // READER_LIMIT is left to the writer, which prepares it when it comes to it:
@@ -89,6 +90,7 @@ void worker(void* arg) {
         // The writer finishes files in listing order, so this worker's files
         // come back in the order it took them: the ring is used in turn.
         Workspace ring[RING];
+        for (size_t k = 1; k < RING; ++k) ring[k].decoder.useContextOf(ring[0].decoder);
         size_t turn = 0;
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
