@@ -151,6 +151,13 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
 
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
                       const std::function<void(size_t)>& announce) {
+    // A worker only ever prepares a file small enough to read ahead: no more
+    // workers than there are such files (a run of big files alone, a folder
+    // of books, runs on the calling thread without any).
+    size_t readable = 0;
+    for (const Item& item : items)
+        if (item.size <= READER_LIMIT) ++readable;
+    if (threads > readable + 1) threads = static_cast<unsigned>(readable + 1);
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
     if (threads <= 1) return oneAfterAnother(items, announce);
 
