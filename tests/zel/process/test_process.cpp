@@ -142,16 +142,8 @@ TEST_F(ProcessTest, KilledChildEndsWithKillCodeAndInheritsNoOtherDescriptor) {
 
     HFILE rd = 0, wr = 0;
     ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
-    PID pid = 0;
-    {
-        SavedStandard saved;
-        HFILE one = HF_STDOUT;
-        ASSERT_EQ(DosDupHandle(wr, &one), NO_ERROR);
-        std::string block = argBlock(CHILD, "out:ready hang");
-        RESULTCODES rc{};
-        ASSERT_EQ(DosExecPgm(nullptr, 0, EXEC_ASYNC, block.data(), nullptr, &rc, CHILD), NO_ERROR);
-        pid = rc.codeTerminate;
-    }
+    PID pid = startWritingTo(wr, "out:ready hang");
+    ASSERT_NE(pid, 0u);
     DosClose(wr);
     ::close(leak);
     ASSERT_EQ(readLine(rd), "ready");
@@ -391,16 +383,8 @@ TEST_F(ProcessTest, WaitingForAChildMakesRoomForWhatItStillWrites) {
     constexpr size_t PAGE = 4096, SIZE = 65536 + PAGE;  // one page more than the pipe holds
     HFILE rd = 0, wr = 0;
     ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
-    PID pid = 0;
-    {
-        SavedStandard saved;
-        HFILE one = HF_STDOUT;
-        ASSERT_EQ(DosDupHandle(wr, &one), NO_ERROR);
-        std::string block = argBlock(CHILD, "fill:" + std::to_string(SIZE));
-        RESULTCODES rc{};
-        ASSERT_EQ(DosExecPgm(nullptr, 0, EXEC_ASYNC, block.data(), nullptr, &rc, CHILD), NO_ERROR);
-        pid = rc.codeTerminate;
-    }
+    PID pid = startWritingTo(wr, "fill:" + std::to_string(SIZE));
+    ASSERT_NE(pid, 0u);
     DosClose(wr);
     // The pipe's first page, read once the pipe is full.
     int fd = fdOf(rd);
