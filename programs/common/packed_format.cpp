@@ -259,9 +259,10 @@ Status Decoder::unpack(const void* data, size_t n) {
     }
     if (header_.originalSize > SIZE_MAX - 1) return Status::OutOfMemory;
 
-    if (!dctx_) {
-        dctx_ = ZSTD_createDCtx();
-        if (!dctx_) return Status::OutOfMemory;
+    Decoder& owner = contextOwner_ ? *contextOwner_ : *this;
+    if (!owner.dctx_) {
+        owner.dctx_ = ZSTD_createDCtx();
+        if (!owner.dctx_) return Status::OutOfMemory;
     }
     size_t want = static_cast<size_t>(header_.originalSize);
     if (want > capacity_ || !buf_) {
@@ -270,7 +271,7 @@ Status Decoder::unpack(const void* data, size_t n) {
         capacity_ = buf_ ? want : 0;
         if (!buf_) return Status::OutOfMemory;
     }
-    size_t r = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(dctx_), buf_.get(), want, p, n);
+    size_t r = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(owner.dctx_), buf_.get(), want, p, n);
     if (ZSTD_isError(r)) {
         switch (ZSTD_getErrorCode(r)) {
             case ZSTD_error_memory_allocation: return Status::OutOfMemory;

@@ -150,9 +150,16 @@ public:
     // `keep` bytes.
     size_t capacity() const { return capacity_; }
     void shrink(size_t keep);
+    // Unpacks with owner's decompression context instead of one of its own:
+    // a context is big (about 160 KB) and a thread unpacks one file at a
+    // time, so the decoders one thread keeps for the files it holds ready
+    // can share one. owner must outlive this decoder and be used by the same
+    // thread only.
+    void useContextOf(Decoder& owner) { contextOwner_ = &owner; }
 
 private:
     void* dctx_ = nullptr;  // ZSTD_DCtx, made on first use
+    Decoder* contextOwner_ = nullptr;
     std::unique_ptr<uint8_t[]> buf_;
     size_t capacity_ = 0, size_ = 0;
     Header header_{};

@@ -35,9 +35,10 @@ namespace ferrix {
 // that memory stays bounded whatever the diskette holds.
 inline constexpr size_t WHOLE_LIMIT = 4u << 20;
 
-// What one thread keeps for all the files it prepares: the decompression
-// context and the input buffer, grown as needed and never shrunk. What a
-// Prepared points into stays valid until the next prepare with it.
+// What one thread keeps for a file it prepares: the decoder (its output
+// buffer, and a decompression context of its own or the one it shares with
+// the thread's other workspaces) and the input buffer, grown as needed. What
+// a Prepared points into stays valid until the next prepare with it.
 class Workspace {
 public:
     zel::packed::Decoder decoder;

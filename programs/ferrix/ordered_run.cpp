@@ -14,7 +14,8 @@ namespace {
 // stack of its own minimum anyway.
 constexpr unsigned WORKER_STACK = 64 * 1024;
 
-// Each worker prepares up to RING files ahead, one workspace each; together
+// Each worker prepares up to RING files ahead, one workspace each (and one
+// decompression context for all of them: it unpacks one file at a time); together
 // the workers hold no more than HOLD_LIMIT bytes of prepared files (and
 // always at least one file while nothing is held). A file listed larger than
 // READER_LIMIT is left to the writer, which prepares it when it comes to it:
@@ -89,6 +90,7 @@ void worker(void* arg) {
         // The writer finishes files in listing order, so this worker's files
         // come back in the order it took them: the ring is used in turn.
         Workspace ring[RING];
+        for (size_t k = 1; k < RING; ++k) ring[k].decoder.useContextOf(ring[0].decoder);
         size_t turn = 0;
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
@@ -149,6 +151,13 @@ RunOutcome oneAfterAnother(const std::vector<Item>& items, const std::function<v
 
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
                       const std::function<void(size_t)>& announce) {
+    // A worker only ever prepares a file small enough to read ahead: no more
+    // workers than there are such files (a run of big files alone, a folder
+    // of books, runs on the calling thread without any).
+    size_t readable = 0;
+    for (const Item& item : items)
+        if (item.size <= READER_LIMIT) ++readable;
+    if (threads > readable + 1) threads = static_cast<unsigned>(readable + 1);
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
     if (threads <= 1) return oneAfterAnother(items, announce);
 

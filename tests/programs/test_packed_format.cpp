@@ -311,6 +311,23 @@ TEST(PackedDecoder, AnswersAsTheUnpackerFileAfterFile) {
     }
 }
 
+// Decoders that share one decompression context keep their own output: each
+// file stays whole in its decoder while the others unpack theirs.
+TEST(PackedDecoder, DecodersSharingAContextKeepTheirOwnFiles) {
+    std::vector<uint8_t> a = sample(70000, false), b = sample(3000, true);
+    std::vector<uint8_t> pa = pack(a.data(), a.size(), 3), pb = pack(b.data(), b.size(), 3);
+    Decoder owner, other;
+    other.useContextOf(owner);
+    ASSERT_EQ(owner.unpack(pa.data(), pa.size()), Status::Ok);
+    ASSERT_EQ(other.unpack(pb.data(), pb.size()), Status::Ok);
+    std::vector<uint8_t> damaged = pa;
+    damaged[20] ^= 1;
+    EXPECT_EQ(other.unpack(damaged.data(), damaged.size()), Status::WrongChecksum);
+    ASSERT_EQ(other.unpack(pb.data(), pb.size()), Status::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(owner.data(), owner.data() + owner.size()), a);
+    EXPECT_EQ(std::vector<uint8_t>(other.data(), other.data() + other.size()), b);
+}
+
 // A short file whose frame does not record its content size, and whose
 // header was damaged to announce 0x88330000000002A8 bytes (found by the
 // packed-file fuzz harness: the Decoder tried to allocate them).

@@ -10,6 +10,7 @@
 #include "control/handles.h"
 #include "control/machine.h"
 #include "control/paths.h"
+#include "control/pipe_ahead.h"
 #include "control/threads.h"
 
 #include <zel/dos.h>
@@ -605,6 +606,14 @@ extern "C" APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PUL
     if (e.kind == handles::Kind::File && (e.openMode & ACCESS_BITS) == OPEN_ACCESS_WRITEONLY)
         return ERROR_ACCESS_DENIED;
     char* out = static_cast<char*>(pBuffer);
+    if (e.kind == handles::Kind::PipeRead && e.ahead) {
+        size_t got = 0;
+        int err = pipeahead::read(e.ahead, e.fd, out, cbRead, got);
+        threads::checkpoint();
+        if (err) return fs::fromErrno(err);
+        *pcbActual = static_cast<ULONG>(got);
+        return NO_ERROR;
+    }
     if (e.kind != handles::Kind::File) {
         // Pipes and standard handles give what is there (waiting for at least
         // one byte); a pipe whose writers are all closed gives 0 bytes.

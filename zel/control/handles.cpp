@@ -1,5 +1,7 @@
 #include "handles.h"
 
+#include "pipe_ahead.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ bool get(HFILE h, Entry& out) {
 }
 
 bool put(HFILE h, const Entry& e) {
+    if (h < 3 && e.ahead) pipeahead::handOver(*e.ahead);
     int old = -1;
     {
         std::lock_guard<std::mutex> g(tableLock);

@@ -9,7 +9,12 @@
 #include <zel/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace zel::pipeahead {
+class State;
+}
 
 namespace zel::handles {
 
@@ -23,6 +28,8 @@ struct Entry {
     std::string zelPath;   // the ZEL name it was opened by
     ULONG openMode = 0;    // DosOpen's open mode
     bool writable = false;
+    // A pipe's read end: its small reads (pipe_ahead.h), shared by its copies.
+    std::shared_ptr<pipeahead::State> ahead;
 };
 
 inline constexpr HFILE INVALID = 0xFFFFFFFFu;
@@ -36,6 +43,8 @@ HFILE add(const Entry& e);
 // Copies the entry of h into out; false when h is not open.
 bool get(HFILE h, Entry& out);
 // Puts e at handle h (closing what h held). False when h is out of range.
+// A pipe's read end put on 0, 1 or 2 is handed over (pipe_ahead.h): a child
+// may receive it.
 bool put(HFILE h, const Entry& e);
 // Removes h, closing its descriptor. False when h is not open.
 bool close(HFILE h);

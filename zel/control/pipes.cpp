@@ -4,6 +4,7 @@
 // never lands on the host's own 0, 1 or 2: what a child inherits is decided
 // by DosExecPgm from the handle table alone.
 #include "handles.h"
+#include "pipe_ahead.h"
 #include "threads.h"
 
 #include <zel/dos.h>
@@ -61,6 +62,7 @@ extern "C" APIRET APIENTRY DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG 
     Entry r;
     r.kind = Kind::PipeRead;
     r.fd = fds[0];
+    r.ahead = zel::pipeahead::create();
     Entry w;
     w.kind = Kind::PipeWrite;
     w.fd = fds[1];

@@ -32,6 +32,7 @@
 #include "host_processes.h"
 #include "machine.h"
 #include "paths.h"
+#include "pipe_ahead.h"
 #include "threads.h"
 #include "transcript.h"
 
@@ -187,6 +188,9 @@ APIRET waitChild(pid_t pid, bool wait, RESULTCODES& res, pid_t& which) {
             }
         }
         if (!wait) return ERROR_CHILD_NOT_COMPLETE;
+        // A child may be writing into a pipe that still holds bytes this
+        // process has read: they leave it before the wait.
+        zel::pipeahead::settleAll();
         awaitEnd(pid != 0 ? pid : -1);
     }
 }

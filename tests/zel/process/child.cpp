@@ -12,6 +12,8 @@
 //                 its process id to handle 1, then go on
 //   exit:N        return N from ZelMain
 //   leak          allocate a block and lose the only pointer to it
+//   fill:N        write N bytes 'x' to handle 1 in one call
+//   copy-in       read handle 0 to its end and write what came to handle 1
 //   exitlist-main, exitlist-thread, exit-thread-main
 //                 exit-list scenarios (see below); they write one line per
 //                 event to handle 1 and end the process.
@@ -122,6 +124,17 @@ int ZelMain(int argc, char* argv[]) {
             void* volatile block = std::malloc(4321);
             block = nullptr;
             (void)block;
+        } else if (cmd == "fill") {
+            std::string bytes(static_cast<size_t>(std::atol(value.c_str())), 'x');
+            ULONG done = 0;
+            DosWrite(HF_STDOUT, bytes.data(), static_cast<ULONG>(bytes.size()), &done);
+        } else if (cmd == "copy-in") {
+            std::string all;
+            char buf[256];
+            ULONG got = 0;
+            while (DosRead(HF_STDIN, buf, sizeof buf, &got) == NO_ERROR && got > 0) all.append(buf, got);
+            ULONG done = 0;
+            DosWrite(HF_STDOUT, all.data(), static_cast<ULONG>(all.size()), &done);
         } else if (cmd == "exitlist-main") {
             // Returning from ZelMain runs the list on the main thread.
             registerAll();

@@ -70,6 +70,20 @@ protected:
         ~SavedStandard() { restore(); }
     };
 
+    // Starts the child with the argument string `args` asynchronously, its
+    // handle 1 on the pipe's write end wr (this process's handle 1 is put
+    // back); its process id, or 0 when it could not be started.
+    PID startWritingTo(HFILE wr, const std::string& args) {
+        SavedStandard saved;
+        HFILE one = HF_STDOUT;
+        EXPECT_EQ(DosDupHandle(wr, &one), NO_ERROR);
+        std::string block = argBlock(CHILD, args);
+        RESULTCODES rc{};
+        APIRET started = DosExecPgm(nullptr, 0, EXEC_ASYNC, block.data(), nullptr, &rc, CHILD);
+        EXPECT_EQ(started, NO_ERROR);
+        return started == NO_ERROR ? rc.codeTerminate : 0;
+    }
+
     // Starts `program` with the argument string `args` asynchronously,
     // its handles 1 and 2 on a pipe; reads the pipe to its end, then waits.
     ChildRun run(const std::string& args, const char* program = CHILD) {

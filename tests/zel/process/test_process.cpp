@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,16 +142,8 @@ TEST_F(ProcessTest, KilledChildEndsWithKillCodeAndInheritsNoOtherDescriptor) {
 
     HFILE rd = 0, wr = 0;
     ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
-    PID pid = 0;
-    {
-        SavedStandard saved;
-        HFILE one = HF_STDOUT;
-        ASSERT_EQ(DosDupHandle(wr, &one), NO_ERROR);
-        std::string block = argBlock(CHILD, "out:ready hang");
-        RESULTCODES rc{};
-        ASSERT_EQ(DosExecPgm(nullptr, 0, EXEC_ASYNC, block.data(), nullptr, &rc, CHILD), NO_ERROR);
-        pid = rc.codeTerminate;
-    }
+    PID pid = startWritingTo(wr, "out:ready hang");
+    ASSERT_NE(pid, 0u);
     DosClose(wr);
     ::close(leak);
     ASSERT_EQ(readLine(rd), "ready");
@@ -317,6 +310,103 @@ TEST_F(ProcessTest, GivenEnvironmentReplacesOursButKeepsTheMachine) {
     EXPECT_EQ(readLine(rd), machine.folder());
     DosClose(rd);
     ::unsetenv("ZEL_PROCESS_TEST_OURS");
+}
+
+// A pipe read a byte at a time, as the installer reads its utility's lines:
+// the reads, through any copy of the handle, give exactly the bytes written,
+// in order, a read gives all there is up to its size, and the end comes once
+// the writers are gone.
+TEST(Pipes, SmallReadsGiveExactlyWhatWasWrittenThenTheEnd) {
+    HFILE rd = 0, wr = 0;
+    ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
+    HFILE copy = handles::INVALID;
+    ASSERT_EQ(DosDupHandle(rd, &copy), NO_ERROR);
+    auto write = [&](const std::string& s) {
+        ULONG done = 0;
+        EXPECT_EQ(DosWrite(wr, s.data(), static_cast<ULONG>(s.size()), &done), NO_ERROR);
+    };
+    auto read = [](HFILE h, ULONG n) {
+        std::string out(n, '\0');
+        ULONG got = 0;
+        EXPECT_EQ(DosRead(h, out.data(), n, &got), NO_ERROR);
+        out.resize(got);
+        return out;
+    };
+    write("-A:\\ONE\r\n");
+    std::string seen;
+    for (int i = 0; i < 4; ++i) seen += read(rd, 1);
+    write("-A:\\TWO\r\n");
+    seen += read(copy, 3);
+    EXPECT_EQ(seen, "-A:\\ONE");
+    EXPECT_EQ(read(rd, 1024), "\r\n-A:\\TWO\r\n");  // both writes' rest: all there is
+    write("x");
+    EXPECT_EQ(read(rd, 100), "x");
+    DosClose(wr);
+    EXPECT_EQ(read(copy, 1), "");
+    DosClose(copy);
+    DosClose(rd);
+}
+
+// A read end that was read in small pieces and is then given to a child as
+// its standard input: the child reads exactly the rest.
+TEST_F(ProcessTest, AChildGivenAPipePartlyReadGetsExactlyTheRest) {
+    HFILE rd = 0, wr = 0;
+    ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
+    const std::string text = "abcdef\r\nthe rest";
+    ULONG done = 0;
+    ASSERT_EQ(DosWrite(wr, text.data(), static_cast<ULONG>(text.size()), &done), NO_ERROR);
+    char c = 0;
+    ULONG got = 0;
+    for (char want : std::string("ab")) {
+        ASSERT_EQ(DosRead(rd, &c, 1, &got), NO_ERROR);
+        EXPECT_EQ(c, want);
+    }
+    DosClose(wr);  // the child reads to the end
+
+    HFILE savedIn = handles::INVALID, in = HF_STDIN;
+    ASSERT_EQ(DosDupHandle(HF_STDIN, &savedIn), NO_ERROR);
+    ASSERT_EQ(DosDupHandle(rd, &in), NO_ERROR);
+    ChildRun r = run("copy-in");
+    in = HF_STDIN;
+    ASSERT_EQ(DosDupHandle(savedIn, &in), NO_ERROR);
+    DosClose(savedIn);
+    DosClose(rd);
+    ASSERT_EQ(r.started, NO_ERROR);
+    EXPECT_EQ(r.output, "cdef\r\nthe rest");
+}
+
+// A child writing more than its pipe holds, whose parent has read some bytes
+// one at a time and then waits for it: the bytes the parent has read leave
+// the pipe before the wait, so the child finds the room it would find if
+// every byte had been read by a host call of its own, and ends.
+TEST_F(ProcessTest, WaitingForAChildMakesRoomForWhatItStillWrites) {
+    constexpr size_t PAGE = 4096, SIZE = 65536 + PAGE;  // one page more than the pipe holds
+    HFILE rd = 0, wr = 0;
+    ASSERT_EQ(DosCreatePipe(&rd, &wr, 0), NO_ERROR);
+    PID pid = startWritingTo(wr, "fill:" + std::to_string(SIZE));
+    ASSERT_NE(pid, 0u);
+    DosClose(wr);
+    // The pipe's first page, read once the pipe is full.
+    int fd = fdOf(rd);
+    for (int i = 0; i < 500; ++i) {
+        int avail = 0;
+        if (::ioctl(fd, FIONREAD, &avail) == 0 && static_cast<size_t>(avail) >= 65536) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Half of it in one read, the other half a byte at a time.
+    char buf[8192];
+    ULONG got = 0;
+    ASSERT_EQ(DosRead(rd, buf, PAGE / 2, &got), NO_ERROR);
+    size_t total = got;
+    for (char c = 0; total < PAGE && DosRead(rd, &c, 1, &got) == NO_ERROR && got == 1;) ++total;
+    ASSERT_EQ(total, PAGE);
+    RESULTCODES res{};
+    PID which = 0;
+    ASSERT_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &which, pid), NO_ERROR);
+    EXPECT_EQ(res.codeResult, 0u);
+    while (DosRead(rd, buf, sizeof buf, &got) == NO_ERROR && got > 0) total += got;
+    EXPECT_EQ(total, SIZE);
+    DosClose(rd);
 }
 
 TEST(Pipes, DupHandleErrorsAndTargets) {

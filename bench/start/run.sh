@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Program starts against the cheapest start there is: FERRIX.EXE (run without
+# arguments on a machine: the run-time's whole start, the machine attached,
+# then its usage error), a static no-op host program, the same program linked
+# dynamically (the C library alone), and a no-op C++ program over the shared
+# C++ run-time. Each is started START_BENCH_STARTS times (300)
+# in a row, in START_BENCH_ROUNDS rounds (5) that take the programs in turn,
+# so a busy machine slows all alike; the figures are the medians of the
+# rounds' medians.
+#
+#   bash bench/start/run.sh BUILD
+#   FERRIX_BEFORE=PATH bash bench/start/run.sh BUILD   also times another build's FERRIX.EXE
+set -euo pipefail
+
+BUILD=$(cd "${1:-build}" && pwd)
+HERE=$BUILD/bench/start
+TIMER=$HERE/start_bench_timer
+STARTS=${START_BENCH_STARTS:-300}
+ROUNDS=${START_BENCH_ROUNDS:-5}
+BEFORE=${FERRIX_BEFORE:-}
+for f in "$TIMER" "$HERE/start_bench_noop_static" "$HERE/start_bench_noop_dynamic" "$HERE/start_bench_noop_cxx" "$BUILD/bin/ferrix" "$BUILD/bin/zel"; do
+  [ -x "$f" ] || { echo "bench/start: $f is missing; build first" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/start-bench-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD/bin/zel" new "$WORK/M" >/dev/null
+export ZEL_MACHINE=$WORK/M
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+declare -A all
+names=(static cxx ferrix)
+[ -z "$BEFORE" ] || names+=(before)
+for ((r = 0; r < ROUNDS; r++)); do
+  all[static]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_static" | cut -d' ' -f1)"
+  all[dynamic]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_dynamic" | cut -d' ' -f1)"
+  all[cxx]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_cxx" | cut -d' ' -f1)"
+  all[ferrix]+=" $("$TIMER" "$STARTS" "$BUILD/bin/ferrix" | cut -d' ' -f1)"
+  [ -z "$BEFORE" ] || all[before]+=" $("$TIMER" "$STARTS" "$BEFORE" | cut -d' ' -f1)"
+done
+static=$(echo "${all[static]}" | median)
+echo "bench/start: $STARTS starts a program, median of $ROUNDS rounds (ms a start)"
+printf '  %-44s %7.3f\n' "static no-op host program" "$static"
+printf '  %-44s %7.3f\n' "the same, linked dynamically (the C library)" "$(echo "${all[dynamic]}" | median)"
+printf '  %-44s %7.3f\n' "no-op C++ program (shared C++ run-time)" "$(echo "${all[cxx]}" | median)"
+for k in ferrix before; do
+  [ -n "${all[$k]:-}" ] || continue
+  label="FERRIX.EXE"
+  [ "$k" = before ] && label="FERRIX.EXE of $BEFORE"
+  ms=$(echo "${all[$k]}" | median)
+  printf '  %-44s %7.3f   (%.1f x the static no-op; goal <= 1.5)\n' "$label" "$ms" \
+    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')"
+done
