@@ -368,6 +368,7 @@ MRESULT EXPENTRY buttonProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY comboProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY listProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY menuProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY entryFieldProc(HWND, ULONG, MPARAM, MPARAM);
 
 // Drop-down lists: where entry i of a dropped list lies, in screen
 // coordinates (lock held); false when the list is not dropped or has no

@@ -193,6 +193,19 @@ typedef struct FILEFINDBUF3 {
 
 typedef struct EAOP2 EAOP2, *PEAOP2; /* extended attributes: not supported */
 
+/* ------------------------------------------------------------------------
+ * Shared memory: committed, writable blocks below 4 GB (a pointer to one
+ * fits in a ULONG, as the clipboard passes it). pszName must be null: named
+ * shared memory is not offered. */
+#define PAG_READ 0x0001
+#define PAG_WRITE 0x0002
+#define PAG_EXECUTE 0x0004
+#define PAG_COMMIT 0x0010
+#define OBJ_GETTABLE 0x0100
+#define OBJ_GIVEABLE 0x0200
+APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+APIRET APIENTRY DosFreeMem(PVOID pb);
+
 APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
                         ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET APIENTRY DosClose(HFILE hFile);
