@@ -61,6 +61,7 @@ struct Reader {
 }  // namespace
 
 bool parseSource(std::string_view source, Library& lib, std::string& error) {
+    if (isTaggedSource(source)) return parseTaggedSource(source, lib, error);
     lib = Library{};
     std::set<uint16_t> seen;
     Panel* cur = nullptr;
