@@ -192,8 +192,8 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
         ++generated;
     }
     EXPECT_GT(generated, 50u);
-    // The built files (the sample programs and HELPDEMO's help library) are
-    // the build's, byte for byte.
+    // The built files (the sample programs, the class DLL and HELPDEMO's
+    // help library) are the build's, byte for byte.
     size_t built = 0;
     for (const std::string& line : lines(set)) {
         std::istringstream in(line);
@@ -201,12 +201,12 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
         if (!(in >> key >> path >> file) || key != "built") continue;
         std::replace(path.begin(), path.end(), '\\', '/');
         EXPECT_TRUE(slurp(tree() / path) == slurp(fs::path(BUILD_DIR) / file)) << path;
-        if (path.ends_with(".EXE")) {
+        if (!path.ends_with(".HLP")) {
             EXPECT_GT(fs::file_size(tree() / path), 1000u) << path;
         }
         ++built;
     }
-    EXPECT_EQ(built, 12u);
+    EXPECT_EQ(built, 14u);
     size_t own = 0;
     for (const std::string& f : filesBelow(tree())) {
         if (!fs::exists(fs::path(MEDIA_DIR) / f)) continue;

@@ -74,6 +74,8 @@ extern "C" {
 #define ERROR_BAD_PATHNAME 161          /* the path is malformed */
 #define ERROR_INVALID_EXE_SIGNATURE 191 /* the file is not a program */
 #define ERROR_BAD_EXE_FORMAT 193        /* the program file cannot be run */
+#define ERROR_PROC_NOT_FOUND 127        /* a module lacks the entry point asked for */
+#define ERROR_INIT_ROUTINE_FAILED 295   /* a module's initialisation answered failure */
 #define ERROR_ITERATED_DATA_EXCEEDS_64k 194 /* the data is 64 KB or more */
 #define ERROR_FILENAME_EXCED_RANGE 206  /* a name or path is too long */
 #define ERROR_PIPE_NOT_CONNECTED 233    /* no process is on the other end */

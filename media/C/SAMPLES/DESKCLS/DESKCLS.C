@@ -42,7 +42,7 @@ BOOL EXPENTRY DKSampleOpen(PDKOBJECT pobj)
     if (!p)
         return FALSE;
     p->cOpened++;
-    sprintf(p->szTitle, "%s (%lu)", SAMPLE_TITLE, p->cOpened);
+    sprintf(p->szTitle, "%s (%lu)", SAMPLE_TITLE, (unsigned long)p->cOpened);
     DkSetObjectTitle(pobj, p->szTitle);
     return TRUE;
 }
