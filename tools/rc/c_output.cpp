@@ -71,12 +71,10 @@ public:
         n = 0;
         for (const AccelTable& a : s_.accelTables) {
             std::string name = "accels" + std::to_string(n++);
-            o_ << "static const ACCEL " << name << "[] = {\n";
-            for (const Accel& e : a.entries)
-                o_ << line(e.at) << "    {(USHORT)(" << e.flags.c << "), (USHORT)(" << e.key.c << "), (USHORT)("
-                   << e.cmd.c << ")},\n";
-            o_ << "};\n";
-            accels.push_back(line(a.at) + "    {(USHORT)(" + a.id.c + "), " + count(name) + ", " + name + "},\n");
+            std::string c = rows("ACCEL", name, a.entries, "0, 0, 0", [](const Accel& e) {
+                return "(USHORT)(" + e.flags.c + "), (USHORT)(" + e.key.c + "), (USHORT)(" + e.cmd.c + ")";
+            });
+            accels.push_back(line(a.at) + "    {(USHORT)(" + a.id.c + "), " + c + ", " + name + "},\n");
         }
         table("RESACCELTABLE", "accelTables", accels);
 
@@ -84,15 +82,13 @@ public:
         n = 0;
         for (const Dialog& d : s_.dialogs) {
             std::string name = "dialogItems" + std::to_string(n++);
-            o_ << "static const DLGITEM " << name << "[] = {\n";
-            for (const DialogItem& i : d.items)
-                o_ << line(i.at) << "    {" << i.klass << ", (USHORT)(" << i.id.c << "), " << quoted(i.text)
-                   << ", (ULONG)(" << i.style.c << "), " << dims(i.x, i.y, i.cx, i.cy) << "},\n";
-            if (d.items.empty()) o_ << "    {0, 0, 0, 0, 0, 0, 0, 0},\n";
-            o_ << "};\n";
+            std::string c = rows("DLGITEM", name, d.items, "0, 0, 0, 0, 0, 0, 0, 0", [](const DialogItem& i) {
+                return i.klass + ", (USHORT)(" + i.id.c + "), " + quoted(i.text) + ", (ULONG)(" + i.style.c +
+                       "), " + dims(i.x, i.y, i.cx, i.cy);
+            });
             dialogs.push_back(line(d.at) + "    {(USHORT)(" + d.id.c + "), " + quoted(d.title) + ", (ULONG)(" +
                               d.createFlags.c + "), (ULONG)(" + d.style.c + "), " + dims(d.x, d.y, d.cx, d.cy) +
-                              ", " + (d.items.empty() ? "0" : count(name)) + ", " + name + "},\n");
+                              ", " + c + ", " + name + "},\n");
         }
         table("DLGTEMPLATE", "dialogs", dialogs);
 
@@ -105,14 +101,11 @@ public:
         n = 0;
         for (const HelpTable& h : s_.helpTables) {
             std::string name = "helpItems" + std::to_string(n++);
-            o_ << "static const RESHELPITEM " << name << "[] = {\n";
-            for (const HelpItem& i : h.items)
-                o_ << line(i.at) << "    {(USHORT)(" << i.window.c << "), (USHORT)(" << i.subTable.c
-                   << "), (USHORT)(" << i.extPanel.c << ")},\n";
-            if (h.items.empty()) o_ << "    {0, 0, 0},\n";
-            o_ << "};\n";
-            helps.push_back(line(h.at) + "    {(USHORT)(" + h.id.c + "), " +
-                            (h.items.empty() ? "0" : count(name)) + ", " + name + "},\n");
+            std::string c = rows("RESHELPITEM", name, h.items, "0, 0, 0", [](const HelpItem& i) {
+                return "(USHORT)(" + i.window.c + "), (USHORT)(" + i.subTable.c + "), (USHORT)(" + i.extPanel.c +
+                       ")";
+            });
+            helps.push_back(line(h.at) + "    {(USHORT)(" + h.id.c + "), " + c + ", " + name + "},\n");
         }
         table("RESHELPTABLE", "helpTables", helps);
 
@@ -120,13 +113,10 @@ public:
         n = 0;
         for (const HelpSubTable& h : s_.helpSubTables) {
             std::string name = "helpSubItems" + std::to_string(n++);
-            o_ << "static const RESHELPSUBITEM " << name << "[] = {\n";
-            for (const HelpSubItem& i : h.items)
-                o_ << line(i.at) << "    {(USHORT)(" << i.item.c << "), (USHORT)(" << i.panel.c << ")},\n";
-            if (h.items.empty()) o_ << "    {0, 0},\n";
-            o_ << "};\n";
-            subTables.push_back(line(h.at) + "    {(USHORT)(" + h.id.c + "), " +
-                                (h.items.empty() ? "0" : count(name)) + ", " + name + "},\n");
+            std::string c = rows("RESHELPSUBITEM", name, h.items, "0, 0", [](const HelpSubItem& i) {
+                return "(USHORT)(" + i.item.c + "), (USHORT)(" + i.panel.c + ")";
+            });
+            subTables.push_back(line(h.at) + "    {(USHORT)(" + h.id.c + "), " + c + ", " + name + "},\n");
         }
         table("RESHELPSUBTABLE", "helpSubTables", subTables);
 
@@ -179,6 +169,18 @@ private:
         }
         if (list.empty()) o_ << "    {0, 0, MIS_SEPARATOR, 0, 0},\n";
         o_ << "};\n";
+    }
+
+    // The array of a resource's rows (one row of zeros when it has none, as
+    // C takes no empty array); returns the count its entry gives.
+    template <typename Item, typename Row>
+    std::string rows(const char* type, const std::string& name, const std::vector<Item>& items, const char* zeros,
+                     Row row) {
+        o_ << "static const " << type << " " << name << "[] = {\n";
+        for (const Item& i : items) o_ << line(i.at) << "    {" << row(i) << "},\n";
+        if (items.empty()) o_ << "    {" << zeros << "},\n";
+        o_ << "};\n";
+        return items.empty() ? "0" : count(name);
     }
 
     void table(const char* type, const std::string& name, const std::vector<std::string>& entries) {

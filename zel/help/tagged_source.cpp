@@ -1,6 +1,7 @@
 // The tagged help source (library.h): the markup the toolkit's help writers
 // use, read into the same library as the line source.
 #include "help/library.h"
+#include "help/source_lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,10 +43,8 @@ std::string attribute(std::string_view attrs, std::string_view name) {
 }  // namespace
 
 bool isTaggedSource(std::string_view source) {
-    while (!source.empty()) {
-        size_t nl = source.find('\n');
-        std::string_view line = source.substr(0, nl);
-        source.remove_prefix(nl == std::string_view::npos ? source.size() : nl + 1);
+    std::string_view line;
+    while (nextLine(source, line)) {
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos || line.substr(first).starts_with(".*")) continue;
         return lower(line.substr(first, 12)) == ":helpsource.";
@@ -107,12 +106,9 @@ bool parseTaggedSource(std::string_view source, Library& lib, std::string& error
         para += t;
         return true;
     };
-    while (!source.empty()) {
+    std::string_view line;
+    while (nextLine(source, line)) {
         ++lineNo;
-        size_t nl = source.find('\n');
-        std::string_view line = source.substr(0, nl);
-        source.remove_prefix(nl == std::string_view::npos ? source.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.starts_with(".*")) continue;
         if (line.find_first_not_of(" \t") == std::string_view::npos) {
             flush();

@@ -154,13 +154,12 @@ TEST(HelpLibrary, MalformedLibrariesAreRefused) {
 // A library that is whole and ordered but whose first panel has id 0, which
 // the help manager takes for "no panel" (found by the library's fuzz harness).
 TEST(HelpLibrary, PanelIdZeroIsRefused) {
-    const std::string zeroId(
-        "ZELHELP\x1A\x01\x00\x03\x00"                            // magic, version 1, 3 panels
-        "\x0C\x00Toolkit Help"                                   // title
-        "\x00\x00\x03\x00One\x11\x00\x00\x00line one\nline two"  // id 0
-        "\x34\x08\x07\x00Install\x00\x00\x00\x00"                // id 2100
-        "\xFF\xFF\x04\x00Last\x01\x00\x00\x00x",                 // id 65535
-        82);
+    const std::string zeroId("ZELHELP\x1A\x01\x00\x03\x00"                  // magic, version 1, 3 panels
+                             "\x0C\x00Toolkit Help"                           // title
+                             "\x00\x00\x03\x00One\x11\x00\x00\x00line one\nline two"  // id 0
+                             "\x34\x08\x07\x00Install\x00\x00\x00\x00"         // id 2100
+                             "\xFF\xFF\x04\x00Last\x01\x00\x00\x00x",            // id 65535
+                             82);
     Library lib;
     std::string error;
     EXPECT_FALSE(decodeLibrary(zeroId, lib, error));
