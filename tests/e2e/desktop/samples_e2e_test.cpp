@@ -181,8 +181,7 @@ TEST_F(Samples, HelpDemoShowsItsHelpPanels) {
     EXPECT_EQ(r.code, 0) << r.err << t;
     EXPECT_TRUE(contains(t, "HELPDEMO show frame 32512 \"Help Demo Help\"\nHELPDEMO help 2000\n")) << t;
     EXPECT_TRUE(contains(t, "HELPDEMO help index\n")) << t;
-    EXPECT_EQ(std::count(t.begin(), t.end(), '\n') > 0 ? t.find("help 2000") != t.rfind("help 2000") : false, true)
-        << t;  // F1 and General help: the main panel twice
+    EXPECT_NE(t.find("help 2000"), t.rfind("help 2000")) << t;  // F1 and General help: the main panel twice
     EXPECT_GT(fs::file_size(shot), 0u);
 }
 
