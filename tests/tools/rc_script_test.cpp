@@ -73,6 +73,9 @@ TEST_F(RcScript, MenusKeepTheirTreeTextsAndIdsFromTheProgramsHeader) {
     EXPECT_EQ(pull[2].id.c, "32");  // (IDM_BASE + 2), folded
     EXPECT_EQ(pull[2].attr.c, "MIA_CHECKED");
     EXPECT_EQ(m.items[1].id.c, "16");
+    Script octal;
+    ASSERT_TRUE(parse("STRINGTABLE BEGIN 010, \"eight\" END\n", octal, error)) << error;
+    EXPECT_EQ(octal.strings[0].id.c, "8");
 
     std::string c = emitC(s, "PROG.RC");
     EXPECT_NE(c.find("#include <zel.h>"), std::string::npos);
@@ -204,6 +207,7 @@ TEST_F(RcScript, FaultsAreRefusedAtTheirFileAndLine) {
         {"DLGTEMPLATE 1 BEGIN DIALOG \"t\", 1, 0, 0, 10, 10 BEGIN\n  BUTTON \"x\", 1, 0, 0, 1, 1\nEND END\n",
          "PROG.RC:2: a control statement expected, not 'BUTTON'"},
         {"STRINGTABLE BEGIN 12abc, \"x\" END\n", "PROG.RC:1: '12abc' is not a number"},
+        {"STRINGTABLE BEGIN 09, \"x\" END\n", "PROG.RC:1: '09' is not a number"},
         {"STRINGTABLE BEGIN 1 + , \"x\" END\n", "PROG.RC:1: a number or a name expected, not ','"},
         {"STRINGTABLE BEGIN (1, \"x\" END\n", "PROG.RC:1: ')' expected, not ','"},
         {"STRINGTABLE BEGIN 1; \"x\" END\n", "PROG.RC:1: unexpected character ';'"},

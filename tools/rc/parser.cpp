@@ -92,10 +92,12 @@ void tokenize(const std::string& line, const Place& at, std::vector<Token>& out)
             std::string n = line.substr(i, j - i);
             while (!n.empty() && (n.back() == 'L' || n.back() == 'l' || n.back() == 'U' || n.back() == 'u'))
                 n.pop_back();
+            // As C reads them: 0x hexadecimal, a leading 0 octal.
             bool hex = n.size() > 2 && n[0] == '0' && (n[1] == 'x' || n[1] == 'X');
+            bool octal = !hex && n.size() > 1 && n[0] == '0';
             bool ok = !n.empty() && std::all_of(n.begin() + (hex ? 2 : 0), n.end(), [&](char d) {
-                return hex ? std::isxdigit(static_cast<unsigned char>(d)) != 0
-                           : std::isdigit(static_cast<unsigned char>(d)) != 0;
+                if (hex) return std::isxdigit(static_cast<unsigned char>(d)) != 0;
+                return octal ? d >= '0' && d <= '7' : std::isdigit(static_cast<unsigned char>(d)) != 0;
             });
             if (!ok || n.size() > 10) fail(at, "'" + line.substr(i, j - i) + "' is not a number");
             out.push_back({Token::Number, n, at});
