@@ -75,6 +75,9 @@ TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
                                "\n"
                                "dblclick folder \"<DK_CSAMPLE>\" 1\n"  // Hello World
                                "dblclick folder \"<DK_CSAMPLE>\" 9\n"  // Files Sample - Data, in its folder
+                               // Desktop Class Sample, opened through the installed DESKCLS.DLL
+                               "dblclick folder \"<DK_CSAMPLE>\" 29\n"
+                               "wait text folder \"<DK_CSAMPLE>\" 29 \"Sample Object (1)\" 30\n"
                                "wait folder \"<DK_CSAMPLE>\"\n"
                                "screenshot " +
                                quoted(after) +
