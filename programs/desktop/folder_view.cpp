@@ -1,5 +1,6 @@
 #include "folder_view.h"
 
+#include "class_objects.h"
 #include "icon_file.h"
 #include "launch.h"
 #include "setup_values.h"
@@ -205,6 +206,7 @@ void open(HWND icon) {
         openFolder(o.id, o.title);
     } else if (!setupValue(o.setup, "EXENAME").empty()) {
         launch(v->frame, o.title, o.setup);
+    } else if (openClassObject(v->frame, o.handle, o.title)) {
     } else {
         std::string text = "\"" + o.title + "\" is an object of the class " + o.cls +
                            ", which this desktop shows but cannot open.";

@@ -192,7 +192,8 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
         ++generated;
     }
     EXPECT_GT(generated, 50u);
-    // The built files (the sample programs) are the build's, byte for byte.
+    // The built files (the sample programs, the class DLL and HELPDEMO's
+    // help library) are the build's, byte for byte.
     size_t built = 0;
     for (const std::string& line : lines(set)) {
         std::istringstream in(line);
@@ -200,10 +201,12 @@ TEST_F(ToolkitSet, TheMediaFilesPassUnchangedAndGeneratedOnesHaveTheirSizes) {
         if (!(in >> key >> path >> file) || key != "built") continue;
         std::replace(path.begin(), path.end(), '\\', '/');
         EXPECT_TRUE(slurp(tree() / path) == slurp(fs::path(BUILD_DIR) / file)) << path;
-        EXPECT_GT(fs::file_size(tree() / path), 1000u) << path;
+        if (!path.ends_with(".HLP")) {
+            EXPECT_GT(fs::file_size(tree() / path), 1000u) << path;
+        }
         ++built;
     }
-    EXPECT_EQ(built, 7u);
+    EXPECT_EQ(built, 14u);
     size_t own = 0;
     for (const std::string& f : filesBelow(tree())) {
         if (!fs::exists(fs::path(MEDIA_DIR) / f)) continue;
@@ -386,6 +389,9 @@ protected:
                 std::string name = std::string(format) + (images ? "-images" : "-folders");
                 if (images) runProgram({ZEL_BIN, "new", at("M-" + name).string()});
                 std::vector<std::string> args = {"--format", format, "--level", "3"};
+                // The 1.2 MB sets with every generated file twice as large: ten
+                // diskettes or more, so that DISK10 comes into the shelf's order.
+                if (std::string(format) == "1.2M") args.insert(args.end(), {"--scale", "2"});
                 args.insert(args.end(), programs.begin(), programs.end());
                 if (images) args.insert(args.end(), {"--images", "--shelf", at("M-" + name).string()});
                 args.push_back(MEDIA_DIR);

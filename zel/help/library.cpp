@@ -1,4 +1,5 @@
 #include "help/library.h"
+#include "help/source_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -61,6 +62,7 @@ struct Reader {
 }  // namespace
 
 bool parseSource(std::string_view source, Library& lib, std::string& error) {
+    if (isTaggedSource(source)) return parseTaggedSource(source, lib, error);
     lib = Library{};
     std::set<uint16_t> seen;
     Panel* cur = nullptr;
@@ -70,12 +72,9 @@ bool parseSource(std::string_view source, Library& lib, std::string& error) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         return false;
     };
-    while (!source.empty()) {
+    std::string_view line;
+    while (nextLine(source, line)) {
         ++lineNo;
-        size_t nl = source.find('\n');
-        std::string_view line = source.substr(0, nl);
-        source.remove_prefix(nl == std::string_view::npos ? source.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!line.empty() && line.front() == '#') continue;
         if (line.starts_with(".") && !line.starts_with("..")) {
             std::string_view rest = line.substr(1);

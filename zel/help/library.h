@@ -17,6 +17,16 @@
 // table row at its own width, between words, so a paragraph may stand on one
 // line or on several (each source line begins a new line in the window).
 //
+// The tagged source, which the toolkit's help writers use (a first line,
+// after ".*" comment lines, of ":helpsource."), is read into the same
+// library: ":title.TEXT", ":panel id=ID [name=NAME].TITLE" (or res=ID),
+// ":p." a paragraph, ":list." / ":ul." / ":sl." ... ":elist." (":eul.",
+// ":esl.") a list whose ":li." items begin with "- ", ":link refid=NAME."
+// TEXT ":elink." the text alone (the library holds no links),
+// ":ehelpsource." the end; &colon. &amp. &period. stand for : & and .
+// A paragraph's lines flow onto one line of the panel (broken between words
+// at 200 characters).
+//
 // Compiled library, little-endian:
 //   "ZELHELP\x1A", u16 version (1), u16 panel count,
 //   u16 length + the library title,
@@ -49,9 +59,13 @@ struct Library {
     const Panel* find(uint16_t id) const;
 };
 
-// Reads a source; on failure sets error to "line N: ...", N the line at
-// fault or, for what the whole source lacks (a .title, any panel), its last.
+// Reads a source (either form); on failure sets error to "line N: ...", N the
+// line at fault or, for what the whole source lacks (a .title, any panel),
+// its last.
 bool parseSource(std::string_view source, Library& lib, std::string& error);
+// The tagged form alone (tagged_source.cpp).
+bool isTaggedSource(std::string_view source);
+bool parseTaggedSource(std::string_view source, Library& lib, std::string& error);
 // The compiled form of a library.
 std::string encodeLibrary(const Library& lib);
 // Reads a compiled library; false (with a reason) for anything malformed.

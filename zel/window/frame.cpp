@@ -417,6 +417,7 @@ void registerSystemClasses() {
     c[WC_BUTTON] = {buttonProc, 0, 0, Kind::Button};
     c[WC_COMBOBOX] = {comboProc, 0, 0, Kind::Combo};
     c[WC_LISTBOX] = {listProc, 0, 0, Kind::List};
+    c[WC_ENTRYFIELD] = {entryFieldProc, 0, 0, Kind::Generic};  // it paints itself
     c[WC_MENU] = {menuProc, 0, 0, Kind::Menu};
     c[WC_SCROLLBAR] = {scrollBarProc, 0, 0, Kind::ScrollBar};
     c[WC_TITLEBAR] = {titleProc, 0, 0, Kind::TitleBar};

@@ -393,6 +393,7 @@ MRESULT EXPENTRY menuProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY scrollBarProc(HWND, ULONG, MPARAM, MPARAM);
 // The breadth of a scroll bar (SV_CXVSCROLL, SV_CYHSCROLL).
 inline constexpr LONG SCROLL_BAR_BREADTH = 16;
+MRESULT EXPENTRY entryFieldProc(HWND, ULONG, MPARAM, MPARAM);
 
 // Drop-down lists: where entry i of a dropped list lies, in screen
 // coordinates (lock held); false when the list is not dropped or has no

@@ -77,7 +77,9 @@ const std::vector<ACCEL>& systemAccels() {
 
 USHORT upper(USHORT c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-bool accelMatches(const ACCEL& a, USHORT kc, USHORT ch, USHORT vk) {
+// exactShift: a virtual key's entry must name Shift exactly when it is held,
+// so that of "F2" and "Shift+F2" in one table each gets its own key.
+bool accelMatches(const ACCEL& a, USHORT kc, USHORT ch, USHORT vk, bool exactShift) {
     USHORT mods = 0;
     if (kc & KC_SHIFT) mods |= AF_SHIFT;
     if (kc & KC_CTRL) mods |= AF_CONTROL;
@@ -88,6 +90,7 @@ bool accelMatches(const ACCEL& a, USHORT kc, USHORT ch, USHORT vk) {
         // modifiers the table names, plus Ctrl and Alt always.
         if ((mods & (AF_CONTROL | AF_ALT)) != (want & (AF_CONTROL | AF_ALT))) return false;
         if ((want & AF_SHIFT) && !(mods & AF_SHIFT)) return false;
+        if (exactShift && (want & AF_SHIFT) != (mods & AF_SHIFT)) return false;
         return (kc & KC_VIRTUALKEY) && vk == a.key;
     }
     if (a.fs & AF_CHAR) {
@@ -104,8 +107,15 @@ bool applyTable(const std::vector<ACCEL>& table, QMSG& m, HWND target) {
     USHORT kc = SHORT1FROMMP(m.mp1);
     USHORT ch = SHORT1FROMMP(m.mp2);
     USHORT vk = SHORT2FROMMP(m.mp2);
-    for (const ACCEL& a : table) {
-        if (!accelMatches(a, kc, ch, vk)) continue;
+    // An entry that names the shift state as it is comes before one that
+    // leaves Shift out (which also takes the shifted key).
+    const ACCEL* found = nullptr;
+    for (bool exact : {true, false}) {
+        for (const ACCEL& a : table)
+            if (!found && accelMatches(a, kc, ch, vk, exact)) found = &a;
+    }
+    if (found) {
+        const ACCEL& a = *found;
         ULONG msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
         if (msg == WM_COMMAND) {
             // A command whose menu item is disabled is not given.

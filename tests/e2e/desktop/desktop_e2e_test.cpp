@@ -101,6 +101,9 @@ TEST_F(Desktop, TheInstalledSampleRunsFromTheDesktop) {
                                      "\n"
                                      "key Alt+F4\n"
                                      "wait gone window \"Hello\" 60\n"
+                                     // Desktop Class Sample, opened through the installed DESKCLS.DLL
+                                     "dblclick folder \"<DK_CSAMPLE>\" 29\n"
+                                     "wait text folder \"<DK_CSAMPLE>\" 29 \"Sample Object (1)\" 30\n"
                                      "wait folder \"<DK_CSAMPLE>\"\n"
                                      "screenshot " +
                                      quoted(after) + "\n" + closed);
@@ -270,6 +273,37 @@ TEST_F(Desktop, AProgramKilledLeavesTheDesktopsScreen) {
     ASSERT_TRUE(zel::gfx::readPng(shown.string(), a, err)) << err;
     ASSERT_TRUE(zel::gfx::readPng(after.string(), b, err)) << err;
     EXPECT_GT(differing(a, b), 10000u);
+}
+
+// An object of a registered class opens through its class's DLL: the
+// DESKCLS sample counts the openings in its title, from the COUNT of its
+// setup; a class whose DLL is missing gets the system's message.
+TEST_F(Desktop, AnObjectOfARegisteredClassOpensThroughItsDll) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path c = machine / "drives" / "C";
+    fs::copy_file(SAMPLES_DIR "/DESKCLS.DLL", c / "DESKCLS.DLL");
+    fs::create_directories(c / "ZEL/DESKTOP");
+    spit(c / "ZEL/DESKTOP/OBJECTS.DAT",
+         "# ZEL desktop object store\n"
+         "class \"DKSample\" \"C:\\\\DESKCLS.DLL\"\n"
+         "class \"DKGone\" \"C:\\\\NONE.DLL\"\n"
+         "object 1 \"DKSample\" \"Sample Object\" \"<DK_DESKTOP>\" \"\" \"COUNT=4;\"\n"
+         "object 2 \"DKGone\" \"Gone\" \"<DK_DESKTOP>\" \"\" \"\"\n");
+    fs::path desk = script("desktop.script",
+                           "wait desktop\n"
+                           "dblclick desktop 1\nwait text desktop 1 \"Sample Object (5)\" 30\n"
+                           "dblclick desktop 1\nwait text desktop 1 \"Sample Object (6)\" 30\n"
+                           "dblclick desktop 2\nwait msgbox 3\nanswer OK\n"
+                           "key Alt+F4\n");
+    Outcome r = RunDesktop(desk);
+    std::string t = slurp(transcript);
+    ASSERT_EQ(r.code, 0) << r.err << t;
+    EXPECT_NE(at(t, "DESKTOP msgbox 3 0x4040 \"Gone\" \"SYS0002: The system cannot find the file specified.\"\n"),
+              std::string::npos)
+        << t;
+    // The title the class gave stays in the store.
+    Outcome tree = zel({"desktop", machine.string()});
+    EXPECT_TRUE(contains(tree.out, "\"Sample Object (6)\" (DKSample)")) << tree.out;
 }
 
 TEST_F(Desktop, TheTreeStaysAndTheWindowsOptionsNeedWindow) {

@@ -70,6 +70,66 @@ TEST(HelpLibrary, BadSourcesNameTheLine) {
     EXPECT_EQ(error, "line 3: a text line longer than 200 characters");
 }
 
+// The tagged form: paragraphs flow onto one line each, list items begin
+// with "- ", a link keeps its text, and a colon that names no tag is text.
+TEST(HelpLibrary, TaggedSourceReadsIntoTheSameLibrary) {
+    const char* tagged =
+        ".* a comment\n"
+        ":helpsource.\n"
+        ":title.Demo Help\n"
+        ":panel id=2001 name=index.Index\n"
+        ":p.Choose a topic:\n"
+        ":list.\n"
+        ":li.:link refid=main.About it:elink.\n"
+        ":li.Second &amp. last&period.\n"
+        ":elist.\n"
+        ":panel res=2000 name=main.About it\n"
+        ":p.One paragraph: written\n"
+        "on two lines.\n"
+        ":p.Another.\n"
+        ":ehelpsource.\n";
+    Library lib;
+    std::string error;
+    ASSERT_TRUE(parseSource(tagged, lib, error)) << error;
+    EXPECT_EQ(lib.title, "Demo Help");
+    ASSERT_EQ(lib.panels.size(), 2u);
+    EXPECT_EQ(lib.panels[0].id, 2000);
+    EXPECT_EQ(lib.panels[0].title, "About it");
+    EXPECT_EQ(lib.panels[0].text, "One paragraph: written on two lines.\n\nAnother.");
+    EXPECT_EQ(lib.panels[1].text, "Choose a topic:\n\n- About it\n- Second & last.");
+
+    // A paragraph longer than a panel line may be is broken between words.
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    ASSERT_TRUE(parseSource(":helpsource.\n:title.T\n:panel id=1.P\n:p." + words + "\n", lib, error)) << error;
+    for (size_t at = 0, nl; at < lib.panels[0].text.size(); at = nl + 1) {
+        nl = lib.panels[0].text.find('\n', at);
+        if (nl == std::string::npos) nl = lib.panels[0].text.size();
+        EXPECT_LE(nl - at, MAX_TEXT_LINE);
+    }
+
+    struct Case {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {":helpsource.\n:title.T\n:p.text\n", "line 3: :p. before the first :panel"},
+        {":helpsource.\n:title.T\n:panel id=0.Zero\n", "line 3: a panel id must be a number from 1 to 65535"},
+        {":helpsource.\n:title.T\n:panel name=x.No id\n", "line 3: a panel id must be a number from 1 to 65535"},
+        {":helpsource.\n:title.T\n:panel id=5.A\n:panel id=5.B\n", "line 4: panel 5 appears twice"},
+        {":helpsource.\n:title.T\n:panel id=5.A\n:fig.\n", "line 4: unknown tag :fig."},
+        {":helpsource.\n:title.T\n:panel id=5.A\n:p.&nbsp.\n", "line 4: unknown symbol &nbsp."},
+        {":helpsource.\n:title.T\n:panel id=5.A\n:link.x:elink.\n", "line 4: :link. without refid="},
+        {":helpsource.\n:panel id=5.A\n", "line 2: the library has no :title."},
+        {":helpsource.\n:title.T\n:panel id=5.A\n:ehelpsource.\nmore\n", "line 5: text after :ehelpsource."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_FALSE(parseSource(c.source, lib, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(HelpLibrary, MalformedLibrariesAreRefused) {
     Library lib;
     std::string error;

@@ -19,6 +19,10 @@
 
 #include <zel/types.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef LHANDLE HOBJECT;
 
 // WinCreateObject flags.
@@ -74,5 +78,52 @@ typedef struct DKOBJECTINFO {
 // copied into aInfo, *pcTotal is how many there are. FALSE when the store on
 // the boot drive cannot be read (a missing store is an empty desktop).
 BOOL ZelQueryFolderObjects(PCSZ pszFolder, PDKOBJECTINFO aInfo, ULONG cMax, PULONG pcTotal);
+
+/* ------------------------------------------------------------------------
+ * Objects of registered classes
+ *
+ * A class registered with WinRegisterObjectClass is implemented by its DLL,
+ * which exports, for class NAME, the entry points
+ *
+ *   BOOL NAMEInitData(PDKOBJECT)             the object is loaded: give it its data
+ *   BOOL NAMESetup(PDKOBJECT, PCSZ pszSetup) with the object's setup string
+ *   BOOL NAMEOpen(PDKOBJECT)                 the user opens the object
+ *   void NAMEFreeData(PDKOBJECT)             the object is unloaded
+ *
+ * of which only Open is required. A shell loads an object once
+ * (DkLoadObject: the DLL, then InitData and Setup), opens it as often as the
+ * user asks (DkOpenObject) and unloads it when it ends (DkUnloadObject).
+ * --------------------------------------------------------------------- */
+typedef struct DKOBJECT DKOBJECT, *PDKOBJECT;
+typedef BOOL(EXPENTRY* PFNDKINITDATA)(PDKOBJECT pobj);
+typedef BOOL(EXPENTRY* PFNDKSETUP)(PDKOBJECT pobj, PCSZ pszSetup);
+typedef BOOL(EXPENTRY* PFNDKOPEN)(PDKOBJECT pobj);
+typedef void(EXPENTRY* PFNDKFREEDATA)(PDKOBJECT pobj);
+
+/* The calls of a class DLL. */
+/* cb bytes of zeroed data of the object's own (replacing any it had); null
+   when there is no memory. */
+PVOID APIENTRY DkAllocObjectData(PDKOBJECT pobj, ULONG cb);
+PVOID APIENTRY DkQueryObjectData(PDKOBJECT pobj);
+void APIENTRY DkFreeObjectData(PDKOBJECT pobj);
+/* Gives the object a new title in the store. */
+BOOL APIENTRY DkSetObjectTitle(PDKOBJECT pobj, PCSZ pszTitle);
+/* The number of entry pszKey=N; of a setup string; FALSE when it has none
+   (or not a number). */
+BOOL APIENTRY DkScanSetupLong(PCSZ pszSetup, PCSZ pszKey, PULONG pulValue);
+
+/* The calls of a shell. DkLoadObject returns NO_ERROR or:
+   ERROR_FILE_NOT_FOUND  the store holds no such object, or its class's DLL is not there
+   ERROR_INVALID_FUNCTION  the object's class is not a registered one
+   ERROR_BAD_EXE_FORMAT  the DLL cannot be loaded
+   ERROR_PROC_NOT_FOUND  the DLL lacks the class's Open entry point
+   ERROR_INIT_ROUTINE_FAILED  InitData or Setup answered FALSE */
+APIRET APIENTRY DkLoadObject(HOBJECT hobject, PDKOBJECT* ppobj);
+BOOL APIENTRY DkOpenObject(PDKOBJECT pobj);
+void APIENTRY DkUnloadObject(PDKOBJECT pobj);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -74,6 +74,8 @@ extern "C" {
 #define ERROR_BAD_PATHNAME 161          /* the path is malformed */
 #define ERROR_INVALID_EXE_SIGNATURE 191 /* the file is not a program */
 #define ERROR_BAD_EXE_FORMAT 193        /* the program file cannot be run */
+#define ERROR_PROC_NOT_FOUND 127        /* a module lacks the entry point asked for */
+#define ERROR_INIT_ROUTINE_FAILED 295   /* a module's initialisation answered failure */
 #define ERROR_ITERATED_DATA_EXCEEDS_64k 194 /* the data is 64 KB or more */
 #define ERROR_FILENAME_EXCED_RANGE 206  /* a name or path is too long */
 #define ERROR_PIPE_NOT_CONNECTED 233    /* no process is on the other end */
@@ -192,6 +194,19 @@ typedef struct FILEFINDBUF3 {
 } FILEFINDBUF3, *PFILEFINDBUF3;
 
 typedef struct EAOP2 EAOP2, *PEAOP2; /* extended attributes: not supported */
+
+/* ------------------------------------------------------------------------
+ * Shared memory: committed, writable blocks below 4 GB (a pointer to one
+ * fits in a ULONG, as the clipboard passes it). pszName must be null: named
+ * shared memory is not offered. */
+#define PAG_READ 0x0001
+#define PAG_WRITE 0x0002
+#define PAG_EXECUTE 0x0004
+#define PAG_COMMIT 0x0010
+#define OBJ_GETTABLE 0x0100
+#define OBJ_GIVEABLE 0x0200
+APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+APIRET APIENTRY DosFreeMem(PVOID pb);
 
 APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
                         ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);

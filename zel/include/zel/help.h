@@ -60,6 +60,7 @@ extern "C" {
    low word. Help tables given in memory are not supported. */
 typedef struct HELPTABLE HELPTABLE, *PHELPTABLE;
 #define HELPTABLE_FROM_ID(id) ((PHELPTABLE)(uintptr_t)(0xFFFF0000UL | (USHORT)(id)))
+#define PHELPTABLEFROMTID(id) HELPTABLE_FROM_ID(id)
 
 typedef struct HELPINIT {
     ULONG cb; /* sizeof(HELPINIT) */

@@ -31,6 +31,7 @@ typedef UCHAR* PUCHAR;
 typedef BYTE* PBYTE;
 typedef CHAR* PCHAR;
 typedef void* PVOID;
+typedef PVOID* PPVOID;
 typedef BOOL* PBOOL;
 typedef char* PSZ;
 typedef const char* PCSZ;

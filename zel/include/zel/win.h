@@ -133,6 +133,7 @@ typedef struct SWP {
 #define WC_TITLEBAR ((PCSZ) "#6")
 #define WC_LISTBOX ((PCSZ) "#7")
 #define WC_SCROLLBAR ((PCSZ) "#8")
+#define WC_ENTRYFIELD ((PCSZ) "#10")
 
 /* Class styles. */
 #define CS_SIZEREDRAW 0x0001
@@ -229,6 +230,14 @@ typedef struct SWP {
 /* Scroll bar styles. */
 #define SBS_HORZ 0x0000
 #define SBS_VERT 0x0001
+/* Entry field styles. */
+#define ES_LEFT 0x0000
+#define ES_CENTER 0x0001
+#define ES_RIGHT 0x0002
+#define ES_AUTOSCROLL 0x0004
+#define ES_MARGIN 0x0008 /* a frame drawn a little outside the text */
+#define ES_READONLY 0x0040
+#define ES_UNREADABLE 0x0080 /* shows each character as "*" */
 
 /* Menu styles. */
 #define MS_ACTIONBAR 0x0001
@@ -354,6 +363,25 @@ typedef struct SBCDATA {
     SHORT cVisible;
     SHORT cTotal;
 } SBCDATA, *PSBCDATA;
+/* Entry field messages and notifications (WM_CONTROL, high word of mp1).
+   EM_SETSEL: mp1 = MPFROM2SHORT(anchor, cursor); EM_QUERYSEL answers the
+   same pair, lower end first. EM_SETTEXTLIMIT: mp1 = the most characters
+   (32 at first). EM_QUERYCHANGED: TRUE when the text changed since it was
+   last asked (or set). */
+#define EM_QUERYCHANGED 0x0140
+#define EM_QUERYSEL 0x0141
+#define EM_SETSEL 0x0142
+#define EM_SETTEXTLIMIT 0x0143
+#define EM_CLEAR 0x0147
+#define EM_COPY 0x0145
+#define EM_CUT 0x0144
+#define EM_PASTE 0x0146
+#define EM_QUERYREADONLY 0x014B
+#define EM_SETREADONLY 0x014C
+#define EN_SETFOCUS 0x0001
+#define EN_KILLFOCUS 0x0002
+#define EN_CHANGE 0x0004
+#define EN_OVERFLOW 0x0010
 
 /* Menu messages. */
 #define MM_INSERTITEM 0x0180
@@ -808,6 +836,28 @@ HACCEL APIENTRY WinQueryAccelTable(HAB hab, HWND hwndFrame);
 BOOL APIENTRY WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, PQMSG pqmsg);
 
 /* ------------------------------------------------------------------------
+ * The clipboard
+ *
+ * One clipboard for every program of the machine (a file of the machine
+ * folder, taken under a lock; a process without a machine has one of its
+ * own). Text only: CF_TEXT, given as a pointer (CFI_POINTER) to memory from
+ * DosAllocSharedMem, which then belongs to the clipboard. WinQueryClipbrdData
+ * answers such a pointer too, valid until the clipboard is next emptied or
+ * set. Those pointers travel in a ULONG, as the system's programs pass them:
+ * the platform's shared memory lies below 4 GB for that.
+ * --------------------------------------------------------------------- */
+#define CF_TEXT 1
+#define CFI_POINTER 0x0400
+
+/* Takes the clipboard for this thread, waiting while another has it. */
+BOOL APIENTRY WinOpenClipbrd(HAB hab);
+BOOL APIENTRY WinCloseClipbrd(HAB hab);
+BOOL APIENTRY WinEmptyClipbrd(HAB hab);
+BOOL APIENTRY WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
+/* The data of format fmt, or 0 when the clipboard holds none. */
+ULONG APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+
+/* ------------------------------------------------------------------------
  * Dialogs and message boxes
  * --------------------------------------------------------------------- */
 HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
@@ -837,6 +887,10 @@ ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PS
 #define MB_ICONEXCLAMATION 0x0020
 #define MB_ICONASTERISK 0x0030
 #define MB_ICONHAND 0x0040
+#define MB_QUERY MB_ICONQUESTION
+#define MB_WARNING MB_ICONEXCLAMATION
+#define MB_INFORMATION MB_ICONASTERISK
+#define MB_ERROR MB_ICONHAND
 #define MB_DEFBUTTON1 0x0000
 #define MB_DEFBUTTON2 0x0100
 #define MB_DEFBUTTON3 0x0200

@@ -42,7 +42,8 @@ BOOL EXPENTRY DKSampleOpen(PDKOBJECT pobj)
     if (!p)
         return FALSE;
     p->cOpened++;
-    sprintf(p->szTitle, "%s (%lu)", SAMPLE_TITLE, p->cOpened);
+    /* the cast: ULONG is not unsigned long on every system */
+    sprintf(p->szTitle, "%s (%lu)", SAMPLE_TITLE, (unsigned long)p->cOpened);
     DkSetObjectTitle(pobj, p->szTitle);
     return TRUE;
 }
