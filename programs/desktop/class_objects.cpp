@@ -1,5 +1,7 @@
 #include "class_objects.h"
 
+#include "launch.h"
+
 #include <map>
 #include <vector>
 
@@ -16,11 +18,7 @@ std::map<HOBJECT, PDKOBJECT>& loaded() {
 }
 
 void report(HWND owner, const std::string& title, APIRET err) {
-    std::vector<char> buf(512);
-    ULONG len = 0;
-    DosGetMessage(nullptr, 0, buf.data(), static_cast<ULONG>(buf.size()), err, "ZEL001.MSG", &len);
-    std::string text(buf.data(), len);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string text = systemMessage(err);
     WinMessageBox(HWND_DESKTOP, owner, text.c_str(), title.c_str(), LOAD_FAILED_BOX,
                   MB_OK | MB_ICONHAND | MB_MOVEABLE);
 }

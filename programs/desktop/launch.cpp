@@ -12,14 +12,6 @@ namespace {
 // Id of the message box that reports a program that cannot start.
 constexpr ULONG START_FAILED_BOX = 1;
 
-std::string systemMessage(APIRET err) {
-    std::vector<char> buf(512);
-    ULONG len = 0;
-    DosGetMessage(nullptr, 0, buf.data(), static_cast<ULONG>(buf.size()), err, "ZEL001.MSG", &len);
-    std::string text(buf.data(), len);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
 
 // The environment block of a started program. It asks for a share of the
 // desktop's screen (ZEL_SCREEN=shared): the program shows its windows among
@@ -72,6 +64,15 @@ private:
 };
 
 }  // namespace
+
+std::string systemMessage(APIRET err) {
+    std::vector<char> buf(512);
+    ULONG len = 0;
+    DosGetMessage(nullptr, 0, buf.data(), static_cast<ULONG>(buf.size()), err, "ZEL001.MSG", &len);
+    std::string text(buf.data(), len);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
 
 APIRET launch(HWND owner, const std::string& title, const std::string& setup) {
     std::string exe = setupValue(setup, "EXENAME");

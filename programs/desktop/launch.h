@@ -19,6 +19,10 @@ namespace deskshell {
 // title. Returns the error (NO_ERROR when it started).
 APIRET launch(HWND owner, const std::string& title, const std::string& setup);
 
+// The system's message for err (ZEL001.MSG), without its line end: what
+// the desktop's message boxes say when something cannot start or open.
+std::string systemMessage(APIRET err);
+
 // Collects the programs started here that have ended, so none is left a
 // zombie while the desktop runs.
 void reapEnded();
