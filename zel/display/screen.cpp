@@ -102,21 +102,32 @@ void addDamage(std::vector<gfx::Rect>& list, const gfx::Rect& r) {
     }
 }
 
+// The windows as the screen shows them: while the overlay holds the keys,
+// none of the screen's own is the active one.
+Views asShown(Views views, bool keyboardAway) {
+    if (keyboardAway)
+        for (WindowView& v : views) v.active = false;
+    return views;
+}
+
 Screen::Screen(int width, int height) : fb_(width, height, gfx::sysColor(SYSCLR_BACKGROUND)) {}
 
 std::vector<gfx::Rect> Screen::update() {
     uint64_t g = win::observe::generation();
     std::vector<gfx::Rect> extra = overlay_ ? overlay_->takeDamage() : std::vector<gfx::Rect>{};
-    if (painted_ && g == generation_ && extra.empty()) return {};
-    if (!painted_ || g != generation_ || !overlay_) {
+    bool away = overlay_ && overlay_->holdsKeyboard();
+    if (painted_ && g == generation_ && extra.empty() && away == keyboardAway_) return {};
+    if (!painted_ || g != generation_ || !overlay_ || away != keyboardAway_) {
         generation_ = g;
-        return compose(win::observe::snapshot(), std::move(extra));
+        keyboardAway_ = away;
+        return compose(asShown(win::observe::snapshot(), away), std::move(extra));
     }
     // only the overlay changed: the windows under it are as last painted
     return compose(views_, std::move(extra));
 }
 
 std::vector<gfx::Rect> Screen::update(const Views& views) {
+    if (overlay_ && overlay_->holdsKeyboard()) return compose(asShown(views, true), overlay_->takeDamage());
     return compose(views, overlay_ ? overlay_->takeDamage() : std::vector<gfx::Rect>{});
 }
 

@@ -28,6 +28,10 @@ public:
     virtual std::vector<gfx::Rect> takeDamage() = 0;
     // Paints what it shows inside area over the canvas.
     virtual void paint(gfx::Canvas& canvas, const gfx::Rect& area) = 0;
+    // Whether the keys go to one of its windows: the screen's own windows
+    // are then drawn as none of them active, so that only the window with
+    // the keyboard looks active.
+    virtual bool holdsKeyboard() { return false; }
 };
 
 class Screen {
@@ -66,6 +70,7 @@ private:
     std::unordered_map<HWND, Seen> last_;
     bool painted_ = false;
     uint64_t generation_ = 0;
+    bool keyboardAway_ = false;  // the overlay held the keys when last painted
     std::vector<gfx::Rect> front_;
 };
 

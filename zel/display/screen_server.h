@@ -58,6 +58,7 @@ public:
 
     std::vector<gfx::Rect> takeDamage() override;
     void paint(gfx::Canvas& canvas, const gfx::Rect& area) override;
+    bool holdsKeyboard() override { return keysToGuest(); }
 
     // A person's mouse (at a screen point, origin bottom left) and keys;
     // true when a guest took it, false when it is the owner's.

@@ -163,6 +163,41 @@ TEST_F(Server, ComposesGuestsAboveTheOwnerAndRoutesInputToTheLayerAtThePoint) {
     EXPECT_EQ(at(50, 30), RED);
 }
 
+// Only the window with the keyboard looks active: the owner's active frame
+// (here minimized, its title highlighted under its icon) looks inactive while
+// a guest has the keys, and active again once the owner takes them back.
+TEST_F(Server, TheOwnersActiveWindowLooksInactiveWhileAGuestHasTheKeys) {
+    ins::WindowView f;
+    f.hwnd = 2;
+    f.parent = desk[0].hwnd;
+    f.cls = ins::Class::Frame;
+    f.style = WS_VISIBLE | WS_MINIMIZED;
+    f.text = "Owner";
+    f.rc = {120, 20, 190, 80};
+    f.visible = f.enabled = f.active = true;
+    desk.push_back(f);
+    const uint32_t highlight = zel::gfx::sysColor(SYSCLR_ACTIVETITLE) & 0xFFFFFF;
+    auto highlighted = [&] {
+        screen.update(desk);
+        size_t n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += (screen.canvas().at(x, y) & 0xFFFFFF) == highlight;
+        return n;
+    };
+    // the icon's picture has the colour too: what counts is the difference
+    desk.back().active = false;
+    size_t inactive = highlighted();
+    desk.back().active = true;
+    EXPECT_GT(highlighted(), inactive);
+    FakeGuest g;
+    join(g);
+    g.show({{{10, 10, 60, 50}, RED}}, "G");
+    ASSERT_TRUE(eventually([&] { return shown() == 1 && server.keysToGuest(); }));
+    EXPECT_EQ(highlighted(), inactive);
+    server.ownerActivated();
+    EXPECT_GT(highlighted(), inactive);
+}
+
 TEST_F(Server, AGuestThatEndsOrIsKilledLeavesTheScreenAndTheKeysGoBack) {
     uint32_t background = at(20, 15);
     FakeGuest quits, stays;
