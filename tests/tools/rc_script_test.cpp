@@ -240,6 +240,15 @@ TEST_F(RcScript, FaultsAreRefusedAtTheirFileAndLine) {
         EXPECT_FALSE(parse(r.text, s, error));
         EXPECT_EQ(error, std::string(r.error));
     }
+    // A NUL in a name to include ends the name for the host's calls: the
+    // rest must not be taken for a file that exists (zel.h, PROG.H).
+    using namespace std::string_literals;
+    for (const std::string& text : {"#include <zel.h\0x>\n"s, "#include <\0zel.h>\n"s, "#include \"PROG.H\0x\"\n"s}) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(parse(text, s, error));
+        EXPECT_EQ(error, "PROG.RC:1: a file name to include holds a control character");
+    }
 }
 
 }  // namespace

@@ -263,6 +263,10 @@ private:
     void include(std::string arg, const Place& at, const fs::path& dir, bool rc) {
         arg.erase(0, arg.find_first_not_of(" \t"));
         arg.erase(arg.find_last_not_of(" \t") + 1);
+        // A name with a control character in it (a NUL above all, which the
+        // host's calls would take as the name's end) names no file.
+        for (unsigned char c : arg)
+            if (c < 0x20 || c == 0x7F) fail(at, "a file name to include holds a control character");
         if (arg.size() >= 2 && arg.front() == '<' && arg.back() == '>') {
             std::string n = arg.substr(1, arg.size() - 2);
             if (rc) fail(at, "rcinclude names a file of the program's folder");
