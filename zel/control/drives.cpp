@@ -6,6 +6,7 @@
 #include "control/confinement.h"
 #include "control/geometry.h"
 #include "control/handles.h"
+#include "control/host_tree.h"
 #include "control/threads.h"
 #include "control/transcript.h"
 
@@ -16,8 +17,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -70,22 +71,7 @@ APIRET writeProtected(const MachineConfig& m, int d) {
     return ERROR_WRITE_PROTECT;
 }
 
-uint64_t usedBytes(const std::string& root) {
-    namespace sfs = std::filesystem;
-    std::error_code ec;
-    uint64_t total = 0;
-    sfs::path label = sfs::path(root) / LABEL_FILE;
-    for (sfs::recursive_directory_iterator it(root, sfs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code sec;
-        sfs::file_status s = it->symlink_status(sec);
-        if (sec || !sfs::is_regular_file(s)) continue;
-        if (it.depth() == 0 && it->path() == label) continue;
-        uint64_t size = it->file_size(sec);
-        if (!sec) total += size;
-    }
-    return total;
-}
+uint64_t usedBytes(const std::string& root) { return hosttree::regularBytes(root, LABEL_FILE); }
 
 APIRET reserve(const MachineConfig& m, int d, const std::string& hostPath, uint64_t bytes) {
     uint64_t cap = capacityOf(m, d);
@@ -183,9 +169,14 @@ ULONG serialOf(const std::string& label, const std::string& root) {
     };
     for (unsigned char c : label) mix(c);
     mix(0);
-    std::error_code ec;
-    std::string canon = std::filesystem::weakly_canonical(root, ec).string();
-    for (unsigned char c : ec ? root : canon) mix(c);
+    // The folder's real path, so two spellings of one folder agree; a root
+    // the host cannot resolve mixes in as it is written.
+    std::string canon = root;
+    if (char* real = ::realpath(root.c_str(), nullptr)) {
+        canon = real;
+        std::free(real);
+    }
+    for (unsigned char c : canon) mix(c);
     return h;
 }
 

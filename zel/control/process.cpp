@@ -30,6 +30,7 @@
 #include "exec_hook.h"
 #include "handles.h"
 #include "host_processes.h"
+#include "host_tree.h"
 #include "machine.h"
 #include "paths.h"
 #include "pipe_ahead.h"
@@ -53,7 +54,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -322,8 +322,8 @@ std::vector<std::string> piecesOf(const std::string& argString) {
 
 // This process's host arguments 1, 2, ... as the host started it.
 std::vector<std::string> ownArguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    zel::hosttree::readFile("/proc/self/cmdline", all);
     std::vector<std::string> args;
     size_t at = 0;
     while (at < all.size()) {
