@@ -6,6 +6,7 @@
 #include "control/confinement.h"
 #include "control/geometry.h"
 #include "control/handles.h"
+#include "control/machine_snapshot.h"
 #include "control/host_tree.h"
 #include "control/threads.h"
 #include "control/transcript.h"
@@ -55,13 +56,13 @@ uint64_t capacityOf(const MachineConfig& m, int d) {
 std::shared_ptr<const diskimage::Mounted> imageIn(const MachineConfig& m, int d) {
     if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette) return nullptr;
     const std::string& disk = m.drives[d].diskette;
-    if (!diskimage::isImage(disk)) return nullptr;
+    if (!isImageDiskette(disk)) return nullptr;
     std::string error;
     return diskimage::mount(disk, diskimage::cacheFolderOf(m.folder), error);
 }
 
 APIRET writeProtected(const MachineConfig& m, int d) {
-    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette || !diskimage::isImage(m.drives[d].diskette))
+    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette || !isImageDiskette(m.drives[d].diskette))
         return NO_ERROR;
     if (hardErrors.load()) {
         char event[32];
@@ -266,7 +267,8 @@ using namespace zel;
 extern "C" APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
     threads::checkpoint();
     if (!pdisknum || !plogical) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     ULONG map = 0;
     for (int d = 0; d < 26; ++d)
         if (m.drives[d].kind != DriveKind::None) map |= 1u << d;
@@ -279,7 +281,8 @@ extern "C" APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     threads::checkpoint();
     if (!pBuf) return ERROR_INVALID_PARAMETER;
     if (infolevel != FSIL_ALLOC && infolevel != FSIL_VOLSER) return ERROR_INVALID_LEVEL;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     int d = 0;
     std::string root;
     if (APIRET rc = drives::driveOf(m, disknum, d, root)) return rc;
@@ -335,7 +338,8 @@ extern "C" APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
     BYTE command = 0;
     if (pParams && cbParmLenMax >= 1) command = *static_cast<const BYTE*>(pParams);
     if (command > 1) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     int d = e.drive;
     if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
     // Command 0 asks about the drive itself, which answers whether or not a

@@ -7,6 +7,7 @@
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 
 #include <zel/dos.h>
 
@@ -119,7 +120,7 @@ confinement::Sight lookupFolded(const std::string& dir, const struct stat& dirSt
 
 }  // namespace
 
-Resolved resolve(std::string_view zelPath) { return resolve(currentMachine(), zelPath); }
+Resolved resolve(std::string_view zelPath) { return resolve(*machineSnapshot(), zelPath); }
 
 Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     Resolved r;

@@ -32,6 +32,7 @@
 #include "host_processes.h"
 #include "host_tree.h"
 #include "machine.h"
+#include "machine_snapshot.h"
 #include "paths.h"
 #include "pipe_ahead.h"
 #include "threads.h"
@@ -440,7 +441,8 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
 
     // One snapshot of the machine for the whole start: the program's path,
     // the command processor and the child's environment.
-    zel::MachineConfig machine = zel::currentMachine();
+    const auto held = zel::machineSnapshot();
+    const zel::MachineConfig& machine = *held;
     zel::paths::Resolved where = zel::paths::resolve(machine, pName);
     if (where.error) return fail(where.error);
     if (!where.exists) return fail(ERROR_FILE_NOT_FOUND);
