@@ -56,23 +56,18 @@ zel::test::TestMachine& machine() {
     return *m;
 }
 
-void BM_ResolveExisting(benchmark::State& state) {
+// One lookup of the path: a file two folders deep on a fixed drive and on
+// the diskette in drive A, and a name the folder does not hold.
+void BM_Resolve(benchmark::State& state, const char* path) {
     machine();
     for (auto _ : state) {
-        zel::paths::Resolved r = zel::paths::resolve("D:\\SRC\\SUB\\FILE7.DAT");
+        zel::paths::Resolved r = zel::paths::resolve(path);
         benchmark::DoNotOptimize(r.exists);
     }
 }
-BENCHMARK(BM_ResolveExisting);
-
-void BM_ResolveOnDiskette(benchmark::State& state) {
-    machine();
-    for (auto _ : state) {
-        zel::paths::Resolved r = zel::paths::resolve("A:\\SRC\\SUB\\FILE7.DAT");
-        benchmark::DoNotOptimize(r.exists);
-    }
-}
-BENCHMARK(BM_ResolveOnDiskette);
+BENCHMARK_CAPTURE(BM_Resolve, Existing, "D:\\SRC\\SUB\\FILE7.DAT");
+BENCHMARK_CAPTURE(BM_Resolve, OnDiskette, "A:\\SRC\\SUB\\FILE7.DAT");
+BENCHMARK_CAPTURE(BM_Resolve, Missing, "D:\\OUT\\NEWFILE.DAT");
 
 // A file's subfolders asked for, as the installer's walk asks for them: the
 // search fails, since the file is no folder.
@@ -88,15 +83,6 @@ void BM_FindFirstOfFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindFirstOfFile);
-
-void BM_ResolveMissing(benchmark::State& state) {
-    machine();
-    for (auto _ : state) {
-        zel::paths::Resolved r = zel::paths::resolve("D:\\OUT\\NEWFILE.DAT");
-        benchmark::DoNotOptimize(r.exists);
-    }
-}
-BENCHMARK(BM_ResolveMissing);
 
 void BM_QueryPathInfo(benchmark::State& state) {
     machine();

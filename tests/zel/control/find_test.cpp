@@ -122,8 +122,9 @@ TEST_F(Find, Errors) {
 // answer for a plain file comes without a walk of the path, and must agree
 // with the walk's for every other way to it.
 TEST_F(Find, ASearchBelowAFileFailsHoweverTheFileIsReached) {
-    for (const char* query : {"D:\\Dir\\b.txt\\*", "D:\\DIR\\B.TXT\\*", "D:\\Dir\\in.txt\\*", "D:\\.zel-label\\*",
-                              "D:\\Dir\\out\\CONFIG.SYS\\*", "D:\\Dir\\leak.sys\\*", "D:\\Dir\\Sub\\..\\b.txt\\*"}) {
+    for (const char* query :
+         {"D:\\Dir\\b.txt\\*", "D:\\DIR\\B.TXT\\*", "D:\\Dir\\in.txt\\*", "D:\\.zel-label\\*",
+          "D:\\Dir\\out\\CONFIG.SYS\\*", "D:\\Dir\\leak.sys\\*", "D:\\Dir\\Sub\\..\\b.txt\\*"}) {
         SCOPED_TRACE(query);
         for (ULONG attr : {ULONG{FILE_NORMAL}, ULONG{FILE_DIRECTORY}}) {
             HDIR h = HDIR_CREATE;
@@ -138,7 +139,8 @@ TEST_F(Find, ASearchBelowAFileFailsHoweverTheFileIsReached) {
     HDIR h = HDIR_CREATE;
     FILEFINDBUF3 buf;
     ULONG count = 1;
-    EXPECT_EQ(DosFindFirst("A:\\FILE\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), ERROR_NOT_READY);
+    EXPECT_EQ(DosFindFirst("A:\\FILE\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+              ERROR_NOT_READY);
 }
 
 // A folder the host will not open, or will list but not tell about its
