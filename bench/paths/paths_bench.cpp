@@ -2,7 +2,10 @@
 // and its transfer utility make between two program starts:
 //
 // - paths::resolve of a file two folders deep, and of a name the folder does
-//   not hold (the case-insensitive lookup's answer from its listing);
+//   not hold (the case-insensitive lookup's answer from its listing), and of
+//   the same file on the diskette in drive A;
+// - the failing DosFindFirst of FILE\* that the installer's directory walk
+//   makes for every file of a diskette folder;
 // - one small file's transfer as the transfer utility makes it
 //   (DosQueryPathInfo of the target, DosOpen/DosRead/DosClose of the source,
 //   DosCopy), and the same by DosOpen/DosWrite of a new target;
@@ -35,13 +38,14 @@ namespace {
 
 constexpr int FOLDER_FILES = 100;
 
-// One machine for the whole run: D:\SRC\SUB holds the small files, C holds
+// One machine for the whole run: D:\SRC\SUB and A:\SRC\SUB hold the small files, C holds
 // the program that is started.
 zel::test::TestMachine& machine() {
     static zel::test::TestMachine* m = [] {
         auto* tm = new zel::test::TestMachine;
         for (int i = 0; i < FOLDER_FILES; ++i)
-            tm->write('D', "SRC/SUB/FILE" + std::to_string(i) + ".DAT", std::string(200 + i, 'x'));
+            for (char drive : {'A', 'D'})
+                tm->write(drive, "SRC/SUB/FILE" + std::to_string(i) + ".DAT", std::string(200 + i, 'x'));
         tm->mkdir('D', "OUT");
         std::ifstream in("/bin/true", std::ios::binary);
         std::stringstream bytes;
@@ -52,23 +56,33 @@ zel::test::TestMachine& machine() {
     return *m;
 }
 
-void BM_ResolveExisting(benchmark::State& state) {
+// One lookup of the path: a file two folders deep on a fixed drive and on
+// the diskette in drive A, and a name the folder does not hold.
+void BM_Resolve(benchmark::State& state, const char* path) {
     machine();
     for (auto _ : state) {
-        zel::paths::Resolved r = zel::paths::resolve("D:\\SRC\\SUB\\FILE7.DAT");
+        zel::paths::Resolved r = zel::paths::resolve(path);
         benchmark::DoNotOptimize(r.exists);
     }
 }
-BENCHMARK(BM_ResolveExisting);
+BENCHMARK_CAPTURE(BM_Resolve, Existing, "D:\\SRC\\SUB\\FILE7.DAT");
+BENCHMARK_CAPTURE(BM_Resolve, OnDiskette, "A:\\SRC\\SUB\\FILE7.DAT");
+BENCHMARK_CAPTURE(BM_Resolve, Missing, "D:\\OUT\\NEWFILE.DAT");
 
-void BM_ResolveMissing(benchmark::State& state) {
+// A file's subfolders asked for, as the installer's walk asks for them: the
+// search fails, since the file is no folder.
+void BM_FindFirstOfFile(benchmark::State& state) {
     machine();
     for (auto _ : state) {
-        zel::paths::Resolved r = zel::paths::resolve("D:\\OUT\\NEWFILE.DAT");
-        benchmark::DoNotOptimize(r.exists);
+        FILEFINDBUF3 found;
+        HDIR dir = HDIR_CREATE;
+        ULONG count = 1;
+        APIRET rc = DosFindFirst("A:\\SRC\\SUB\\FILE7.DAT\\*", &dir, FILE_DIRECTORY, &found, sizeof found, &count,
+                                 FIL_STANDARD);
+        benchmark::DoNotOptimize(rc);
     }
 }
-BENCHMARK(BM_ResolveMissing);
+BENCHMARK(BM_FindFirstOfFile);
 
 void BM_QueryPathInfo(benchmark::State& state) {
     machine();

@@ -1,6 +1,7 @@
 #include "control/current_dir.h"
 
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/paths.h"
 #include "control/threads.h"
 
@@ -94,7 +95,8 @@ using namespace zel;
 
 extern "C" APIRET APIENTRY DosSetDefaultDisk(ULONG disknum) {
     threads::checkpoint();
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     if (disknum < 1 || disknum > 26 || m.drives[disknum - 1].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
     curdir::setDrive(static_cast<int>(disknum - 1));
     return NO_ERROR;
@@ -114,7 +116,8 @@ extern "C" APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir) {
 extern "C" APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf) {
     threads::checkpoint();
     if (!pcbBuf) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     int d = disknum == 0 ? curdir::drive(m) : static_cast<int>(disknum) - 1;
     if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
     std::string dir = curdir::directory(d);

@@ -1,5 +1,6 @@
 #include "control/diskette_image.h"
 
+#include "control/host_tree.h"
 #include "control/machine.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -411,23 +411,21 @@ std::shared_ptr<const Mounted> mount(const std::string& path, const std::string&
     if (::stat(m->root.c_str(), &rs) != 0) {
         // Unpacked under a name of this process's own, then renamed: another
         // process unpacking the same image at once renames the same files.
-        namespace sfs = std::filesystem;
-        std::error_code ec;
-        sfs::create_directories(cacheFolder, ec);
+        hosttree::makeFolders(cacheFolder);
         std::string temp = m->root + ".part." + std::to_string(::getpid()) + "." +
                            std::to_string(reinterpret_cast<uintptr_t>(m.get()));
-        sfs::remove_all(temp, ec);
+        hosttree::removeTree(temp);
         if (::mkdir(temp.c_str(), 0755) != 0) {
             error = temp + ": cannot be made: " + std::strerror(errno);
             return nullptr;
         }
         if (!unpackTo(bytes, m->volume, temp, error)) {
-            sfs::remove_all(temp, ec);
+            hosttree::removeTree(temp);
             return nullptr;
         }
         if (::rename(temp.c_str(), m->root.c_str()) != 0) {
             int err = errno;
-            sfs::remove_all(temp, ec);
+            hosttree::removeTree(temp);
             // Another process was first.
             if (::stat(m->root.c_str(), &rs) != 0) {
                 error = m->root + ": cannot be made: " + std::strerror(err);

@@ -6,6 +6,8 @@
 #include "control/confinement.h"
 #include "control/geometry.h"
 #include "control/handles.h"
+#include "control/machine_snapshot.h"
+#include "control/host_tree.h"
 #include "control/threads.h"
 #include "control/transcript.h"
 
@@ -16,8 +18,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -54,13 +56,13 @@ uint64_t capacityOf(const MachineConfig& m, int d) {
 std::shared_ptr<const diskimage::Mounted> imageIn(const MachineConfig& m, int d) {
     if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette) return nullptr;
     const std::string& disk = m.drives[d].diskette;
-    if (!diskimage::isImage(disk)) return nullptr;
+    if (!isImageDiskette(disk)) return nullptr;
     std::string error;
     return diskimage::mount(disk, diskimage::cacheFolderOf(m.folder), error);
 }
 
 APIRET writeProtected(const MachineConfig& m, int d) {
-    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette || !diskimage::isImage(m.drives[d].diskette))
+    if (d < 0 || d >= 26 || m.drives[d].kind != DriveKind::Diskette || !isImageDiskette(m.drives[d].diskette))
         return NO_ERROR;
     if (hardErrors.load()) {
         char event[32];
@@ -70,22 +72,7 @@ APIRET writeProtected(const MachineConfig& m, int d) {
     return ERROR_WRITE_PROTECT;
 }
 
-uint64_t usedBytes(const std::string& root) {
-    namespace sfs = std::filesystem;
-    std::error_code ec;
-    uint64_t total = 0;
-    sfs::path label = sfs::path(root) / LABEL_FILE;
-    for (sfs::recursive_directory_iterator it(root, sfs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code sec;
-        sfs::file_status s = it->symlink_status(sec);
-        if (sec || !sfs::is_regular_file(s)) continue;
-        if (it.depth() == 0 && it->path() == label) continue;
-        uint64_t size = it->file_size(sec);
-        if (!sec) total += size;
-    }
-    return total;
-}
+uint64_t usedBytes(const std::string& root) { return hosttree::regularBytes(root, LABEL_FILE); }
 
 APIRET reserve(const MachineConfig& m, int d, const std::string& hostPath, uint64_t bytes) {
     uint64_t cap = capacityOf(m, d);
@@ -183,9 +170,14 @@ ULONG serialOf(const std::string& label, const std::string& root) {
     };
     for (unsigned char c : label) mix(c);
     mix(0);
-    std::error_code ec;
-    std::string canon = std::filesystem::weakly_canonical(root, ec).string();
-    for (unsigned char c : ec ? root : canon) mix(c);
+    // The folder's real path, so two spellings of one folder agree; a root
+    // the host cannot resolve mixes in as it is written.
+    std::string canon = root;
+    if (char* real = ::realpath(root.c_str(), nullptr)) {
+        canon = real;
+        std::free(real);
+    }
+    for (unsigned char c : canon) mix(c);
     return h;
 }
 
@@ -275,7 +267,8 @@ using namespace zel;
 extern "C" APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
     threads::checkpoint();
     if (!pdisknum || !plogical) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     ULONG map = 0;
     for (int d = 0; d < 26; ++d)
         if (m.drives[d].kind != DriveKind::None) map |= 1u << d;
@@ -288,7 +281,8 @@ extern "C" APIRET APIENTRY DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID 
     threads::checkpoint();
     if (!pBuf) return ERROR_INVALID_PARAMETER;
     if (infolevel != FSIL_ALLOC && infolevel != FSIL_VOLSER) return ERROR_INVALID_LEVEL;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     int d = 0;
     std::string root;
     if (APIRET rc = drives::driveOf(m, disknum, d, root)) return rc;
@@ -344,7 +338,8 @@ extern "C" APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG func
     BYTE command = 0;
     if (pParams && cbParmLenMax >= 1) command = *static_cast<const BYTE*>(pParams);
     if (command > 1) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     int d = e.drive;
     if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
     // Command 0 asks about the drive itself, which answers whether or not a

@@ -9,6 +9,7 @@
 #include "control/fs.h"
 #include "control/handles.h"
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/paths.h"
 #include "control/pipe_ahead.h"
 #include "control/threads.h"
@@ -98,7 +99,8 @@ APIRET openDevice(const char* name, PHFILE phf, PULONG pulAction) {
     if (n.size() != 2 || n[1] != ':' || !((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')))
         return ERROR_INVALID_PARAMETER;
     int d = fs::fold(n[0]) - 'A';
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     if (m.drives[d].kind == DriveKind::None) return ERROR_INVALID_DRIVE;
     std::string root = driveRoot(m, d);
     struct stat st;
@@ -500,7 +502,9 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         (ifExists == OPEN_ACTION_FAIL_IF_EXISTS && ifNew == OPEN_ACTION_FAIL_IF_NEW))
         return ERROR_INVALID_PARAMETER;
 
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+
+    const MachineConfig& m = *held;
     paths::Resolved r = paths::resolve(m, pszFileName);
     if (r.error) return r.error;
     if (r.exists && r.isDir) return ERROR_ACCESS_DENIED;
@@ -664,7 +668,8 @@ extern "C" APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWr
     if (pos < 0) return fs::fromErrno(errno);
     uint64_t end = static_cast<uint64_t>(pos) + cbWrite, size = static_cast<uint64_t>(st.st_size);
     uint64_t growth = end > size ? end - size : 0;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     drives::Reservation room(m, e.drive, e.hostPath);
     if (APIRET rc = room.take(growth)) return rc;
     int err = writeAll(e.fd, in, cbWrite, done, false);
@@ -712,7 +717,8 @@ extern "C" APIRET APIENTRY DosSetFileSize(HFILE hFile, ULONG cbSize) {
     if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
     uint64_t old = static_cast<uint64_t>(st.st_size);
     uint64_t growth = cbSize > old ? cbSize - old : 0;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     drives::Reservation room(m, e.drive, e.hostPath);
     if (APIRET rc = room.take(growth)) return rc;
     if (::ftruncate(e.fd, cbSize) != 0) return fs::fromErrno(errno);
@@ -754,7 +760,8 @@ extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option)
     threads::checkpoint();
     if (!pszSource || !pszTarget) return ERROR_INVALID_PARAMETER;
     if (option & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_APPEND | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     paths::Resolved rs = paths::resolve(m, pszSource);
     if (rs.error) return rs.error;
     if (!rs.exists) return ERROR_FILE_NOT_FOUND;
@@ -767,7 +774,8 @@ extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option)
 extern "C" APIRET APIENTRY DosDelete(PCSZ pszFile) {
     threads::checkpoint();
     if (!pszFile) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     paths::Resolved r = paths::resolve(m, pszFile);
     if (r.error) return r.error;
     if (!r.exists) return ERROR_FILE_NOT_FOUND;
@@ -788,7 +796,8 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     (void)peaop2;
     threads::checkpoint();
     if (!pszDirName) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     paths::Resolved r = paths::resolve(m, pszDirName);
     if (r.error) return r.error;
     if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
@@ -802,7 +811,8 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
 extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
     threads::checkpoint();
     if (!pszDir) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     paths::Resolved r = paths::resolve(m, pszDir);
     if (r.error) return r.error;
     if (!r.exists) return ERROR_PATH_NOT_FOUND;
@@ -820,7 +830,8 @@ extern "C" APIRET APIENTRY DosDeleteDir(PCSZ pszDir) {
 extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     threads::checkpoint();
     if (!pszOld || !pszNew) return ERROR_INVALID_PARAMETER;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     paths::Resolved ro = paths::resolve(m, pszOld);
     if (ro.error) return ro.error;
     if (!ro.exists) return ERROR_FILE_NOT_FOUND;

@@ -20,6 +20,7 @@
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/paths.h"
 #include "control/threads.h"
 
@@ -265,7 +266,10 @@ APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbu
         if (c < 0x20 || c == '<' || c == '>' || c == '|' || c == '"' || c == ':') return ERROR_INVALID_NAME;
     if (pattern.size() > paths::MAX_NAME_CHARS) return ERROR_FILENAME_EXCED_RANGE;
 
-    paths::Resolved dir = paths::resolve(folder.empty() ? std::string_view(".") : std::string_view(folder));
+    const auto held = machineSnapshot();
+    std::string_view folderPath = folder.empty() ? std::string_view(".") : std::string_view(folder);
+    if (paths::namesPlainFile(*held, folderPath)) return ERROR_PATH_NOT_FOUND;
+    paths::Resolved dir = paths::resolve(*held, folderPath);
     if (dir.error) return dir.error;
     if (!dir.exists || !dir.isDir) return ERROR_PATH_NOT_FOUND;
 

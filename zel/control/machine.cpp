@@ -1,5 +1,6 @@
 // The machine file: reading, writing, and the machine attached to this process.
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 
 #include "control/diskette_image.h"
 #include "control/drives.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 namespace zel {
 namespace {
@@ -333,8 +335,40 @@ FileStamp stampOf(const std::string& path) {
 
 std::mutex attachedLock;
 bool attached = false;
-MachineConfig attachedConfig;
+std::shared_ptr<const MachineConfig> attachedConfig;
 FileStamp attachedStamp;
+
+// The diskette paths of the drives found to be folders, so that a lookup on
+// a diskette drive does not ask the host each time whether its diskette is
+// an image. What a drive holds changes only with machine.ini (`zel insert`,
+// the shelf and the robot rewrite it, in this process or another), and every
+// call of the system takes its configuration from machineSnapshot(), which
+// compares the file's stamp first and forgets these verdicts when it has
+// changed; so a diskette changed from another process is seen at the next
+// call, as before. Only a path seen to be a folder is remembered: an image
+// is checked by its own stamp at each mount, and a path that is not there
+// yet is asked about again.
+std::mutex formLock;
+std::unordered_set<std::string> folderDiskettes;
+
+void forgetDisketteForms() {
+    std::lock_guard<std::mutex> g(formLock);
+    folderDiskettes.clear();
+}
+
+bool knownFolderDiskette(const std::string& path) {
+    std::lock_guard<std::mutex> g(formLock);
+    return folderDiskettes.count(path) != 0;
+}
+
+// A diskette path is seldom more than a few; the set is only a guard.
+constexpr size_t MAX_FOLDER_DISKETTES = 64;
+
+void rememberFolderDiskette(const std::string& path) {
+    std::lock_guard<std::mutex> g(formLock);
+    if (folderDiskettes.size() >= MAX_FOLDER_DISKETTES) folderDiskettes.clear();
+    folderDiskettes.insert(path);
+}
 
 std::string machineFile(const std::string& folder) { return folder + "/" + MACHINE_FILE; }
 
@@ -523,10 +557,11 @@ bool attachMachine(const std::string& folderIn, std::string& error) {
     if (!loaded) return false;
     {
         std::lock_guard<std::mutex> g(attachedLock);
-        attachedConfig = std::move(*loaded);
+        attachedConfig = std::make_shared<const MachineConfig>(std::move(*loaded));
         attachedStamp = stamp;
         attached = true;
     }
+    forgetDisketteForms();
     drives::forgetUsage();
     return true;
 }
@@ -535,9 +570,10 @@ void detachMachine() {
     {
         std::lock_guard<std::mutex> g(attachedLock);
         attached = false;
-        attachedConfig = MachineConfig{};
+        attachedConfig = nullptr;
         attachedStamp = FileStamp{};
     }
+    forgetDisketteForms();
     drives::forgetUsage();
 }
 
@@ -546,22 +582,34 @@ bool machineAttached() {
     return attached;
 }
 
-MachineConfig currentMachine() {
+std::shared_ptr<const MachineConfig> machineSnapshot() {
+    static const auto detached = std::make_shared<const MachineConfig>();
     std::unique_lock<std::mutex> g(attachedLock);
-    if (!attached) return MachineConfig{};
-    std::string file = machineFile(attachedConfig.folder);
+    if (!attached) return detached;
+    std::string file = machineFile(attachedConfig->folder);
     FileStamp now = stampOf(file);
     if (now.valid && !(now == attachedStamp)) {
         // The stamp is taken before reading, so a change made while the file
         // is being read is seen on the next call.
         std::string error;
-        auto loaded = loadMachine(attachedConfig.folder, error);
+        auto loaded = loadMachine(attachedConfig->folder, error);
         // A file that fails to load (half edited by hand, say) leaves the
         // last good configuration in force; the next change is tried again.
-        if (loaded) attachedConfig = std::move(*loaded);
+        if (loaded) attachedConfig = std::make_shared<const MachineConfig>(std::move(*loaded));
         attachedStamp = now;
+        forgetDisketteForms();
     }
     return attachedConfig;
+}
+
+MachineConfig currentMachine() { return *machineSnapshot(); }
+
+bool isImageDiskette(const std::string& path) {
+    if (path.empty() || knownFolderDiskette(path)) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) rememberFolderDiskette(path);
+    return S_ISREG(st.st_mode);
 }
 
 std::string driveRoot(const MachineConfig& m, int d) {
@@ -572,7 +620,7 @@ std::string driveRoot(const MachineConfig& m, int d) {
         case DriveKind::Diskette: {
             // An image diskette's root is the folder it is unpacked in; a
             // damaged image leaves the drive not ready.
-            if (!diskimage::isImage(dc.diskette)) return dc.diskette;
+            if (!isImageDiskette(dc.diskette)) return dc.diskette;
             std::string error;
             auto mounted = diskimage::mount(dc.diskette, diskimage::cacheFolderOf(m.folder), error);
             return mounted ? mounted->root : "";

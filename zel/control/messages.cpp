@@ -9,6 +9,7 @@
 // replaced by the insertion texts (a %n without an insertion text stays as
 // it is). A buffer too small for the message receives as much as fits.
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/paths.h"
 #include "control/threads.h"
 
@@ -100,7 +101,8 @@ extern "C" APIRET APIENTRY DosGetMessage(PCHAR* pTable, ULONG cTable, PCHAR pBuf
     std::string name = pszFile;
     std::string zelPath = name;
     if (name.find_first_of(":\\/") == std::string::npos) {
-        MachineConfig m = currentMachine();
+        const auto held = machineSnapshot();
+        const MachineConfig& m = *held;
         zelPath = std::string(1, m.boot) + ":\\ZEL\\SYSTEM\\" + name;
     }
     paths::Resolved r = paths::resolve(zelPath);

@@ -3,6 +3,7 @@
 // lives with the other searches, in find.cpp.)
 #include "control/fs.h"
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/threads.h"
 
 #include <zel/older.h>
@@ -17,7 +18,8 @@ namespace {
 // The volume's creation date: when it got its label (the label file's
 // time), or, for a volume without one, the time of its root folder.
 void volumeCreation(USHORT usDrive, FDATE& date, FTIME& time) {
-    zel::MachineConfig m = zel::currentMachine();
+    const auto held = zel::machineSnapshot();
+    const zel::MachineConfig& m = *held;
     int d = usDrive == 0 ? m.boot - 'A' : usDrive - 1;
     std::string root = zel::driveRoot(m, d);
     struct stat st {};

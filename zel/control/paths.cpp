@@ -7,6 +7,8 @@
 #include "control/drives.h"
 #include "control/fs.h"
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
+#include "control/machine_snapshot.h"
 
 #include <zel/dos.h>
 
@@ -119,20 +121,24 @@ confinement::Sight lookupFolded(const std::string& dir, const struct stat& dirSt
 
 }  // namespace
 
-Resolved resolve(std::string_view zelPath) { return resolve(currentMachine(), zelPath); }
+Resolved resolve(std::string_view zelPath) { return resolve(*machineSnapshot(), zelPath); }
 
-Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
-    Resolved r;
+namespace {
+
+// The first half of a resolution, which asks the host nothing: the drive,
+// the components by name (".." taken away), the ZEL spelling and its
+// limits. False with r.error set when the path cannot name anything.
+bool spell(const MachineConfig& m, std::string_view zelPath, Resolved& r, std::vector<std::string>& parts) {
     if (zelPath.size() > MAX_PATH_CHARS) {
         r.error = ERROR_FILENAME_EXCED_RANGE;
-        return r;
+        return false;
     }
     std::string_view rest = zelPath;
     int d = curdir::drive(m);
     if (rest.size() >= 2 && rest[1] == ':') {
         if (!isLetter(rest[0])) {
             r.error = ERROR_INVALID_DRIVE;
-            return r;
+            return false;
         }
         d = fs::fold(rest[0]) - 'A';
         rest.remove_prefix(2);
@@ -140,7 +146,7 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     r.drive = d;
     if (d < 0 || d >= 26 || m.drives[d].kind == DriveKind::None) {
         r.error = ERROR_INVALID_DRIVE;
-        return r;
+        return false;
     }
 
     // A path that does not start at the root starts at the drive's current
@@ -154,7 +160,6 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         }
     }
     // Components by name: "." stays, ".." goes up but never above the root.
-    std::vector<std::string> parts;
     size_t i = 0;
     while (i <= rest.size()) {
         size_t j = rest.find_first_of("\\/", i);
@@ -169,12 +174,12 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
         for (unsigned char c : part) {
             if (!validNameChar(c)) {
                 r.error = ERROR_INVALID_NAME;
-                return r;
+                return false;
             }
         }
         if (part.size() > MAX_NAME_CHARS) {
             r.error = ERROR_FILENAME_EXCED_RANGE;
-            return r;
+            return false;
         }
         parts.emplace_back(part);
     }
@@ -182,8 +187,31 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     for (size_t k = 0; k < parts.size(); ++k) r.zelPath += (k ? "\\" : "") + parts[k];
     if (r.zelPath.size() > MAX_PATH_CHARS) {
         r.error = ERROR_FILENAME_EXCED_RANGE;
-        return r;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool namesPlainFile(const MachineConfig& m, std::string_view zelPath) {
+    Resolved r;
+    std::vector<std::string> parts;
+    if (!spell(m, zelPath, r, parts) || parts.empty()) return false;
+    std::string host = driveRoot(m, r.drive);
+    if (host.empty()) return false;
+    for (const std::string& part : parts) host += "/" + part;
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool namesPlainFile(std::string_view zelPath) { return namesPlainFile(*machineSnapshot(), zelPath); }
+
+Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
+    Resolved r;
+    std::vector<std::string> parts;
+    if (!spell(m, zelPath, r, parts)) return r;
+    int d = r.drive;
 
     r.root = driveRoot(m, d);
     if (r.root.empty()) {

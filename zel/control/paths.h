@@ -72,6 +72,16 @@ Resolved resolve(std::string_view zelPath);
 // several paths sees one configuration).
 Resolved resolve(const MachineConfig& machine, std::string_view zelPath);
 
+// True when zelPath, spelled exactly as the host spells it, names a plain
+// file (no link) on its drive: one host call, where resolve() asks once per
+// component. A search below such a file fails with ERROR_PATH_NOT_FOUND
+// whatever a resolution would meet on the way, since every folder of the
+// path is there and each either leads on or hides what is below it; a walk
+// that asks each of its files for subfolders pays little for that answer.
+// False says nothing: resolve() then decides.
+bool namesPlainFile(std::string_view zelPath);
+bool namesPlainFile(const MachineConfig& machine, std::string_view zelPath);
+
 // Case-insensitive lookups of names a folder does not hold by their exact
 // spelling read the folder; this process keeps what it read, per folder, as
 // long as the folder's stamp (inode, size, change and modification times)

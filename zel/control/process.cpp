@@ -30,7 +30,9 @@
 #include "exec_hook.h"
 #include "handles.h"
 #include "host_processes.h"
+#include "host_tree.h"
 #include "machine.h"
+#include "machine_snapshot.h"
 #include "paths.h"
 #include "pipe_ahead.h"
 #include "threads.h"
@@ -53,7 +55,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -322,8 +323,8 @@ std::vector<std::string> piecesOf(const std::string& argString) {
 
 // This process's host arguments 1, 2, ... as the host started it.
 std::vector<std::string> ownArguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    zel::hosttree::readFile("/proc/self/cmdline", all);
     std::vector<std::string> args;
     size_t at = 0;
     while (at < all.size()) {
@@ -440,7 +441,8 @@ extern "C" APIRET APIENTRY DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG exec
 
     // One snapshot of the machine for the whole start: the program's path,
     // the command processor and the child's environment.
-    zel::MachineConfig machine = zel::currentMachine();
+    const auto held = zel::machineSnapshot();
+    const zel::MachineConfig& machine = *held;
     zel::paths::Resolved where = zel::paths::resolve(machine, pName);
     if (where.error) return fail(where.error);
     if (!where.exists) return fail(ERROR_FILE_NOT_FOUND);

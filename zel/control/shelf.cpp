@@ -3,7 +3,7 @@
 #include "control/diskette_image.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 
 namespace zel::shelf {
 
@@ -14,9 +14,12 @@ std::string labelOf(const MachineConfig& m, const std::string& disk) {
         auto image = diskimage::mount(disk, diskimage::cacheFolderOf(m.folder), error);
         return image ? image->volume.label : "";
     }
-    std::ifstream in(disk + "/" + LABEL_FILE);
+    // The label file's first line.
     std::string l;
-    std::getline(in, l);
+    if (FILE* in = std::fopen((disk + "/" + LABEL_FILE).c_str(), "re")) {
+        for (int c; (c = std::getc(in)) != EOF && c != '\n';) l += static_cast<char>(c);
+        std::fclose(in);
+    }
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
     return l;
 }

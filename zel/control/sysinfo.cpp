@@ -1,5 +1,6 @@
 // System information (the information segments) and country information.
 #include "control/machine.h"
+#include "control/machine_snapshot.h"
 #include "control/threads.h"
 
 #include <zel/dos.h>
@@ -37,7 +38,8 @@ thread_local GINFOSEG globalInfo;
 thread_local LINFOSEG localInfo;
 
 void refreshGlobal() {
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     GINFOSEG& g = globalInfo;
     std::memset(&g, 0, sizeof g);
     struct timespec now;
@@ -126,7 +128,8 @@ extern "C" APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRY
     threads::checkpoint();
     if (!pci || !pcbActual) return ERROR_INVALID_PARAMETER;
     (void)pcc;
-    MachineConfig m = currentMachine();
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
     COUNTRYINFO ci;
     std::memset(&ci, 0, sizeof ci);
     bool comma = m.decimal == ',';

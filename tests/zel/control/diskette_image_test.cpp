@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -289,6 +292,20 @@ TEST_F(ImageInDrive, AChangedImageIsReadAfresh) {
     std::memcpy(&f.img[f.cluster(5)], "abcdefghij", 10);
     spitFile(image, f.img);
     EXPECT_EQ(fileText("A:\\SUB\\DATA.BIN"), "abcdefghij");
+}
+
+// A drive remembers that its diskette is a folder until machine.ini
+// changes: the same name put in again as an image is read as the image.
+TEST_F(ImageInDrive, AFolderDisketteReplacedByAnImageOfItsNameIsReadAsTheImageOnceInserted) {
+    ASSERT_EQ(::mkdir(image.c_str(), 0755), 0);
+    spitFile(image + "/READ.ME", "a folder");
+    m.config().drives[0].diskette = image;
+    m.save();
+    EXPECT_EQ(fileText("A:\\READ.ME"), "a folder");
+    ASSERT_EQ(::unlink((image + "/READ.ME").c_str()), 0);
+    ASSERT_EQ(::rmdir(image.c_str()), 0);
+    Insert(Fat12());
+    EXPECT_EQ(fileText("A:\\SUB\\DATA.BIN"), "0123456789");
 }
 
 }  // namespace

@@ -118,6 +118,31 @@ TEST_F(Find, Errors) {
     EXPECT_EQ(DosFindNext(12345, &buf, sizeof buf, &count), ERROR_INVALID_HANDLE);
 }
 
+// A search below a file fails the same however the file is reached: the
+// answer for a plain file comes without a walk of the path, and must agree
+// with the walk's for every other way to it.
+TEST_F(Find, ASearchBelowAFileFailsHoweverTheFileIsReached) {
+    for (const char* query :
+         {"D:\\Dir\\b.txt\\*", "D:\\DIR\\B.TXT\\*", "D:\\Dir\\in.txt\\*", "D:\\.zel-label\\*",
+          "D:\\Dir\\out\\CONFIG.SYS\\*", "D:\\Dir\\leak.sys\\*", "D:\\Dir\\Sub\\..\\b.txt\\*"}) {
+        SCOPED_TRACE(query);
+        for (ULONG attr : {ULONG{FILE_NORMAL}, ULONG{FILE_DIRECTORY}}) {
+            HDIR h = HDIR_CREATE;
+            FILEFINDBUF3 buf;
+            ULONG count = 1;
+            EXPECT_EQ(DosFindFirst(query, &h, attr, &buf, sizeof buf, &count, FIL_STANDARD), ERROR_PATH_NOT_FOUND);
+            EXPECT_EQ(h, HDIR_CREATE);
+        }
+    }
+    m.config().drives[0].diskette = "";
+    m.save();
+    HDIR h = HDIR_CREATE;
+    FILEFINDBUF3 buf;
+    ULONG count = 1;
+    EXPECT_EQ(DosFindFirst("A:\\FILE\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+              ERROR_NOT_READY);
+}
+
 // A folder the host will not open, or will list but not tell about its
 // entries, is not an empty one: the search fails with the reason, in both
 // forms, and gives out no handle.
