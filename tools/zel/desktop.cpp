@@ -21,6 +21,8 @@
 #include <set>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zeltool {
 namespace {
 
@@ -115,12 +117,24 @@ int cmdDesktopWindow(const DesktopWindowOptions& o) {
         return complain("desktop", shell + " is missing; build the project first");
     sfs::path target = sfs::path(boot) / "ZEL" / "DESKTOP.EXE";
     sfs::create_directories(target.parent_path(), ec);
-    sfs::copy_file(shell, target, sfs::copy_options::overwrite_existing, ec);
-    if (ec) return complain("desktop", "cannot copy " + shell + " to " + target.string() + ": " + ec.message());
-    sfs::permissions(target,
-                     sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
-                         sfs::perms::others_read | sfs::perms::others_exec,
-                     ec);
+    // Written beside the target and renamed over it: a desktop of this
+    // machine that is still running (or still ending) holds the old file
+    // open for running, which the host refuses to overwrite ("text file
+    // busy") but lets a rename replace; the running one keeps its copy.
+    sfs::path fresh = target;
+    fresh += ".new-" + std::to_string(::getpid());
+    sfs::copy_file(shell, fresh, sfs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        sfs::permissions(fresh,
+                         sfs::perms::owner_all | sfs::perms::group_read | sfs::perms::group_exec |
+                             sfs::perms::others_read | sfs::perms::others_exec,
+                         ec);
+    if (!ec) sfs::rename(fresh, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        sfs::remove(fresh, ignored);
+        return complain("desktop", "cannot copy " + shell + " to " + target.string() + ": " + ec.message());
+    }
     // The shell hands the program script to each program it starts (and a
     // stale one from the caller's environment reaches nobody).
     if (o.programScript.empty())

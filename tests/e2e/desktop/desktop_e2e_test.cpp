@@ -316,4 +316,29 @@ TEST_F(Desktop, TheTreeStaysAndTheWindowsOptionsNeedWindow) {
     EXPECT_TRUE(contains(misuse.err, "zel desktop: ")) << misuse.err;
 }
 
+// Each run puts the shell on the boot drive anew; a desktop of the same
+// machine still running holds the old file open for running, which the
+// host will not let anyone overwrite: the second run still starts.
+TEST_F(Desktop, ASecondDesktopStartsWhileTheFirstStillRuns) {
+    ASSERT_EQ(zel({"new", machine.string()}).code, 0);
+    fs::path firstTranscript = tmp.path / "first.txt";
+    // the first waits for a text that never comes, then ends
+    fs::path waiting = script("waiting.script", "wait desktop\nwait text desktop 1 \"never\" 20\n");
+    std::thread first([&] {
+        zel({"desktop", machine.string(), "--window", "--headless", "--script", waiting.string(), "--transcript",
+             firstTranscript.string()});
+    });
+    for (int i = 0; i < 600 && !contains(slurp(firstTranscript), "show desktop"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(contains(slurp(firstTranscript), "show desktop"));
+    Outcome second = RunDesktop(script("closing.script", "wait desktop\nkey Alt+F4\n"));
+    first.join();
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_TRUE(contains(slurp(transcript), "DESKTOP exit 0")) << slurp(transcript);
+    size_t strays = 0;
+    for (auto& e : fs::directory_iterator(machine / "drives" / "C" / "ZEL"))
+        strays += e.path().filename().string().find(".new-") != std::string::npos;
+    EXPECT_EQ(strays, 0u);
+}
+
 }  // namespace
