@@ -626,13 +626,7 @@ private:
         comma();
         number();  // the dialog frame's own id: the template's serves
         comma();
-        d.x = number();
-        comma();
-        d.y = number();
-        comma();
-        d.cx = number();
-        comma();
-        d.cy = number();
+        box(d.x, d.y, d.cx, d.cy);
         d.style = {"0"};
         d.createFlags = {"0"};
         if (optionalComma()) d.style = number();
@@ -641,6 +635,17 @@ private:
         while (!atEnd()) d.items.push_back(control());
         if (!atEnd()) fail(peek().at, "END of the DLGTEMPLATE expected, not " + shown(peek()));
         script_.dialogs.push_back(std::move(d));
+    }
+
+    // A window's place and size: x, y, cx, cy.
+    void box(Expr& x, Expr& y, Expr& cx, Expr& cy) {
+        x = number();
+        comma();
+        y = number();
+        comma();
+        cx = number();
+        comma();
+        cy = number();
     }
 
     DialogItem control() {
@@ -676,13 +681,7 @@ private:
         }
         item.id = number();
         comma();
-        item.x = number();
-        comma();
-        item.y = number();
-        comma();
-        item.cx = number();
-        comma();
-        item.cy = number();
+        box(item.x, item.y, item.cx, item.cy);
         item.style = {kind->style};
         if (optionalComma()) item.style = {std::string(kind->style) + " | " + expr().c};
         return item;
