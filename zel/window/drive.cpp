@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace zel::win::drive {
 
@@ -17,6 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A wait looks again at least this often, whatever it was told.
 constexpr auto POLL = std::chrono::milliseconds(20);
+// See waitLocked.
+constexpr unsigned EAGER_LOOKS = 4;
+constexpr auto CALM_GAP = std::chrono::milliseconds(1);
 
 TopKind topKindOf(observe::Top t) {
     switch (t) {
@@ -104,16 +108,32 @@ Window* control(const ControlName& name) {
 
 observe::WindowView viewNow(Window* w) { return viewOf(w, 0, find(windowSystem().focus)); }
 
-// Until cond() holds, judged with the lock held (see drive.h).
+// Until cond() holds, judged with the lock held (see drive.h). A change
+// wakes the wait at once, but a wait that has looked in vain EAGER_LOOKS
+// times looks at most once every CALM_GAP from then on: while a program
+// makes changes in a stream (a status line per file it copies) the robot
+// would otherwise wake for every one of them and judge its condition under
+// the window system's lock, holding up the very threads that make them.
+// Changes made while it sleeps are not lost: it looks at once when it wakes
+// if anything changed meanwhile.
 template <class Cond>
 bool waitLocked(double secs, Cond cond) {
     WindowSystem& s = windowSystem();
-    auto until = Clock::now() + std::chrono::duration<double>(secs);
+    const Clock::time_point until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(secs));
     Lock lk(s.mutex);
-    for (;;) {
+    for (unsigned looks = 1;; ++looks) {
         if (cond()) return true;
-        if (Clock::now() >= until) return false;
-        s.changed.wait_for(lk, POLL);
+        auto now = Clock::now();
+        if (now >= until) return false;
+        uint64_t seen = s.generation;
+        if (looks >= EAGER_LOOKS) {
+            lk.unlock();
+            std::this_thread::sleep_until(std::min(now + CALM_GAP, until));
+            lk.lock();
+        }
+        if (s.generation == seen)
+            s.changed.wait_until(lk, std::min(Clock::now() + POLL, until), [&] { return s.generation != seen; });
     }
 }
 
