@@ -18,7 +18,7 @@ int ZelMain(int argc, char* argv[]) {
     if (what == "env") {
         std::printf("argv0=%s\n", argv[0]);
         for (int i = 2; i < argc; ++i) std::printf("arg=%s\n", argv[i]);
-        for (const char* name : {"ZEL_MACHINE", "ZEL_DISPLAY", "ZEL_TRANSCRIPT", "ZEL_SCRIPT"}) {
+        for (const char* name : {"ZEL_MACHINE", "ZEL_DISPLAY", "ZEL_TRANSCRIPT", "ZEL_SCRIPT", "ZEL_FONT_CACHE"}) {
             const char* v = std::getenv(name);
             std::printf("%s=%s\n", name, v ? v : "(unset)");
         }

@@ -382,11 +382,18 @@ TEST_F(ZelCommand, RunStartsTheProgramWithItsZelPathAndEnvironment) {
     // script and no transcript (the probe opens no window, so any DISPLAY
     // value will do).
     Outcome plain = runProgram({ZEL_BIN, "run", machine.string(), "--", "C:\\PROBE.EXE"}, "",
-                               {"DISPLAY=:zel-test"});
+                               {"DISPLAY=:zel-test", "HOME=/home/someone", "XDG_CACHE_HOME="});
     ASSERT_EQ(plain.code, 0) << plain.err;
     EXPECT_TRUE(contains(plain.out, "ZEL_DISPLAY=sdl\n"));
     EXPECT_TRUE(contains(plain.out, "ZEL_SCRIPT=(unset)\n"));
     EXPECT_TRUE(contains(plain.out, "ZEL_TRANSCRIPT=(unset)\n"));
+    // The run names the font-match cache for its programs (one started with
+    // an environment block keeps only the ZEL_ variables, not HOME); a
+    // caller's own choice stands.
+    EXPECT_TRUE(contains(plain.out, "ZEL_FONT_CACHE=/home/someone/.cache/zel/font-match\n")) << plain.out;
+    Outcome chosen = runProgram({ZEL_BIN, "run", machine.string(), "--headless", "--", "C:\\PROBE.EXE"}, "",
+                                {"ZEL_FONT_CACHE=/somewhere/fonts", "HOME=/home/someone"});
+    EXPECT_TRUE(contains(chosen.out, "ZEL_FONT_CACHE=/somewhere/fonts\n")) << chosen.out;
 
     // Without a display and without a script a program that opens no window
     // runs all the same; the window system would refuse to start in it.

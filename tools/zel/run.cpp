@@ -11,6 +11,7 @@
 #include "control/machine.h"
 #include "control/paths.h"
 #include "control/transcript.h"
+#include "graphics/font_cache_path.h"
 
 #include <zel/dos.h>
 
@@ -79,6 +80,12 @@ std::vector<std::string> childEnvironment(const RunOptions& o, const std::string
     if (!o.script.empty()) env.push_back("ZEL_SCRIPT=" + absolutePath(o.script));
     if (!o.record.empty()) env.push_back("ZEL_RECORD=" + absolutePath(o.record));
     env.push_back(std::string("ZEL_DISPLAY=") + mode);
+    // Every program of the run finds the font-match cache by this name, also
+    // one started with an environment block that carries no HOME.
+    if (!std::getenv("ZEL_FONT_CACHE")) {
+        std::string fontCache = zel::gfx::fontCacheFileFromEnvironment();
+        if (!fontCache.empty()) env.push_back("ZEL_FONT_CACHE=" + fontCache);
+    }
     return env;
 }
 

@@ -1,5 +1,7 @@
 #include "font_match.h"
 
+#include "font_cache_path.h"
+
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,13 +87,7 @@ bool askConfiguration(const std::string& pattern, double defaultPixels, FontMatc
 
 }  // namespace
 
-std::string fontCacheFile() {
-    std::string file = env("ZEL_FONT_CACHE");
-    if (!file.empty()) return file;
-    std::string cache = env("XDG_CACHE_HOME");
-    if (cache.empty() && !env("HOME").empty()) cache = env("HOME") + "/.cache";
-    return cache.empty() ? "" : cache + "/zel/font-match";
-}
+std::string fontCacheFile() { return fontCacheFileFromEnvironment(); }
 
 bool matchFont(const std::string& pattern, double defaultPixels, FontMatch& out) {
     const std::string cacheFile = fontCacheFile();
