@@ -17,6 +17,7 @@
 
 #include "observe.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -201,7 +202,9 @@ struct SendRequest {
     MPARAM mp1 = nullptr;
     MPARAM mp2 = nullptr;
     MRESULT result = nullptr;
-    bool done = false;
+    // Set under the lock; atomic because the sender also looks at it
+    // without the lock for a moment before it sleeps (WinSendMsg).
+    std::atomic<bool> done{false};
     std::condition_variable* wake = nullptr;
 };
 

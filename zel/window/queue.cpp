@@ -16,6 +16,8 @@ namespace zel::win {
 
 namespace {
 thread_local Queue* tq = nullptr;
+// How long a sender to another thread looks for the reply before it sleeps.
+constexpr auto SEND_SPIN = std::chrono::microseconds(100);
 thread_local std::condition_variable tcv;  // a queueless sender's wake-up
 
 uint64_t nowMs() {
@@ -486,6 +488,18 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Queue* target = w->q;
     target->sends.push_back(&r);
     target->cv.notify_all();
+    // The reply mostly comes within some tens of microseconds: the sender
+    // looks for it that long before it sleeps, which saves its own wake-up
+    // (on a virtual machine as dear as the message itself). It spins
+    // without the lock, so a send to one of its own windows waits at most
+    // that long before the loop below answers it.
+    if (!tq || tq->sends.empty()) {
+        lk.unlock();
+        const auto until = std::chrono::steady_clock::now() + SEND_SPIN;
+        while (!r.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            __builtin_ia32_pause();
+        lk.lock();
+    }
     // Wait for the reply; meanwhile this thread answers sends to its own
     // windows, so two threads sending to each other do not lock up.
     while (!r.done) {
