@@ -1,5 +1,7 @@
 #include "test_machine.h"
 
+#include "control/current_dir.h"
+
 #include <zel/dos.h>
 
 #include <sys/stat.h>
@@ -83,6 +85,9 @@ TestMachine::TestMachine(const MachineLayout& layout) {
     std::string error;
     if (!saveMachine(config_, error)) fail(error);
     if (!attachMachine(folder_, error)) fail(error);
+    // A fresh machine: the current disk and directories of an earlier one
+    // (set by an earlier test of this process) mean nothing on it.
+    curdir::forget();
     DosError(FERR_ENABLEHARDERR);
 
     oldMachineEnv_ = getEnv(ZEL_MACHINE_ENV);

@@ -19,8 +19,9 @@
 // MACHINE/disks/X for the diskette in drive X), writes machine.ini with
 // saveMachine, copies the system message file to the boot drive's
 // \ZEL\SYSTEM\ZEL001.MSG (layout.messageFile), gives the boot drive an empty
-// CONFIG.SYS, attaches the machine to the test process, turns hard errors
-// back on (DosError), and sets ZEL_MACHINE and ZEL_TRANSCRIPT (a transcript
+// CONFIG.SYS, attaches the machine to the test process, forgets the current
+// disk and directories an earlier machine left set, turns hard errors back
+// on (DosError), and sets ZEL_MACHINE and ZEL_TRANSCRIPT (a transcript
 // file in the machine folder) so that child processes find the machine, and
 // ZEL_COMMAND_PROCESSOR (the build's bin/cmd) so that DosExecPgm runs
 // command files (.CMD) although the boot drive has no \ZEL\CMD.EXE.

@@ -89,6 +89,15 @@ std::string forChild(const MachineConfig& m) {
     return std::string(1, static_cast<char>('A' + d)) + ":\\" + directory(d);
 }
 
+void forget() {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.read = false;
+    s.set = false;
+    s.drive = -1;
+    for (std::string& d : s.dirs) d.clear();
+}
+
 }  // namespace zel::curdir
 
 using namespace zel;

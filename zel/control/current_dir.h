@@ -31,6 +31,9 @@ void setDrive(int d);
 void setDirectory(int d, const std::string& belowRoot);
 // ZEL_CURDIR's value for a child: "X:\DIR", or "" while nothing was set.
 std::string forChild(const MachineConfig& m);
+// Forgets what was set, as at the process's start (ZEL_CURDIR is read again):
+// for a process that attaches one fresh machine after another, as tests do.
+void forget();
 
 }  // namespace zel::curdir
 
