@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zel::pipeahead {
@@ -21,6 +23,15 @@ constexpr size_t DIRECT_READ = 512;
 // The most a copy holds. What the program has read of it stays in the pipe
 // until the copy is used up, so a writer finds at most this much less room.
 constexpr size_t COPY_LIMIT = 4096;
+// A reader waiting in the pipe is woken by every write, and on a virtual
+// machine that wake-up costs the writer about as much as the write itself:
+// a program writing a line per file it copies (the transfer utility) pays
+// it per line. So while bytes keep coming, a reader that finds the pipe
+// empty naps for NAP and looks again instead of waiting in it; only once
+// the pipe has stayed empty for QUIET does it wait in it as before. It
+// learns of new bytes at most NAP late; the end of the pipe at once.
+constexpr auto NAP = std::chrono::microseconds(200);
+constexpr auto QUIET = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -32,6 +43,7 @@ public:
     int own = -1;                       // a descriptor of the pipe of this state's own, for settling
     int copyRead = -1, copyWrite = -1;  // the private pipe the copies pass through
     size_t at = 0, end = 0;             // buf[0, end) are the pipe's first bytes, [0, at) given out
+    std::chrono::steady_clock::time_point lastBytes{};  // when a read last found bytes
     char buf[COPY_LIMIT];
 };
 
@@ -187,20 +199,30 @@ int read(const std::shared_ptr<State>& state, int fd, char* out, size_t n, size_
     got = 0;
     if (n == 0) return 0;
     for (;;) {
+        bool streaming;
         {
             std::lock_guard<std::mutex> g(s.lock);
             if (s.direct) break;
             if (int err = takeLocked(state, fd, out, n, got)) return err;
-            if (got > 0) return 0;
+            auto now = std::chrono::steady_clock::now();
+            if (got > 0) {
+                s.lastBytes = now;
+                return 0;
+            }
             if (s.direct) break;
+            streaming = now - s.lastBytes < QUIET;
         }
         // Nothing there yet: wait for bytes, or for the pipe's end, outside
-        // the lock.
+        // the lock; while bytes keep coming, by napping (see NAP).
         struct pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, -1);
+        int r = ::poll(&p, 1, streaming ? 0 : -1);
         if (r < 0) {
             if (errno == EINTR) continue;
             return errno;
+        }
+        if (r == 0) {
+            std::this_thread::sleep_for(NAP);
+            continue;
         }
         if (p.revents & POLLNVAL) return EBADF;
         if (!(p.revents & POLLIN)) return 0;  // every writer is gone and nothing is left
