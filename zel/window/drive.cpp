@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto POLL = std::chrono::milliseconds(20);
 // See waitLocked.
 constexpr unsigned EAGER_LOOKS = 4;
-constexpr auto CALM_GAP = std::chrono::milliseconds(1);
+constexpr auto CALM_GAP = std::chrono::microseconds(250);
 
 TopKind topKindOf(observe::Top t) {
     switch (t) {

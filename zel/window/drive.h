@@ -154,7 +154,7 @@ bool key(USHORT downFlags, USHORT upFlags, USHORT ch, USHORT vk, Posted& posted)
 // --- waiting ----------------------------------------------------------------
 // Each wait looks again whenever the window system notes a change (a window
 // shown, a text set, a thread that now waits for input), and at least every
-// 20 ms; after a few looks in vain it looks at most once a millisecond, so a
+// 20 ms; after a few looks in vain it looks at most every 250 us, so a
 // stream of changes does not wake it for each. It returns true once its
 // condition holds, false when secs pass first. The condition is looked at with the lock held, so nothing changes
 // while it is judged.
