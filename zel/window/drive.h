@@ -156,8 +156,8 @@ bool key(USHORT downFlags, USHORT upFlags, USHORT ch, USHORT vk, Posted& posted)
 // shown, a text set, a thread that now waits for input), and at least every
 // 20 ms; after a few looks in vain it looks at most every 250 us, so a
 // stream of changes does not wake it for each. It returns true once its
-// condition holds, false when secs pass first. The condition is looked at with the lock held, so nothing changes
-// while it is judged.
+// condition holds, false when secs pass first. The condition is looked at
+// with the lock held, so nothing changes while it is judged.
 
 // Until the window is there and visible; queue: the queue of its thread.
 bool waitShown(const WindowName& name, double secs, HMQ& queue);
