@@ -38,7 +38,11 @@ RUNS=${BENCH_RUNS:-5}
 EXTRA=${BENCH_EXTRA_FILES:-4000}
 # Longest a single installation may take before the benchmark gives up on it.
 RUN_LIMIT=600
-for f in "$ZEL" "$BUILD/bin/castor32" "$BUILD/bin/ferrix" "$PEAK"; do
+# For the floor: a program that does nothing, linked against the C library
+# alone, started as often as the installation starts FERRIX.EXE.
+TIMER=$BUILD/bench/start/start_bench_timer
+NOOP=$BUILD/bench/start/start_bench_noop_dynamic
+for f in "$ZEL" "$BUILD/bin/castor32" "$BUILD/bin/ferrix" "$PEAK" "$TIMER" "$NOOP"; do
   [ -x "$f" ] || { echo "bench/install: $f is missing; build first" >&2; exit 1; }
 done
 [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || { echo "bench/install: BENCH_RUNS must be a positive number" >&2; exit 1; }
@@ -270,6 +274,26 @@ bench_variant() {
   row 4 "desktop objects" "$desktop"
   echo "  peak resident memory (VmHWM): CASTOR32.EXE $castor_kb kB, FERRIX.EXE $ferrix_kb kB" \
     "(the largest of its $ferrix_runs runs)"
+
+  # The floor on this machine: what no installation of this set can beat
+  # however lean its parts, since the installer runs the utility once per
+  # directory and starts itself: cp -r's copy, as many starts of a program
+  # that does nothing and loads only the C library as there are utility
+  # runs, and the installer's own start to its main window.
+  # The same with FERRIX.EXE's own start (run without arguments: the
+  # run-time's start, the machine attached, its usage line) in place of the
+  # no-op: the floor of this design, whatever the utility does per file.
+  local noop own
+  noop=$(for k in 1 2 3; do "$TIMER" 100 "$NOOP" | cut -d' ' -f1; done | median)
+  own=$(for k in 1 2 3; do ZEL_MACHINE=$WORK/M "$TIMER" 100 "$BUILD/bin/ferrix" | cut -d' ' -f1; done | median)
+  floor_row() {
+    awk -v c="$cp" -v n="$ferrix_count" -v s="$2" -v w="$window" -v what="$1" 'BEGIN {
+      f = c + n * s + w
+      printf "  floor: cp -r + %d starts of %s (%.2f ms each) + the start to the main window = %.1f ms: %.1fx cp -r\n",
+        n, what, s, f, f / c }'
+  }
+  floor_row "a no-op program over the C library" "$noop"
+  floor_row "FERRIX.EXE, transferring nothing" "$own"
 }
 
 echo "bench/install: $RUNS runs of each set (BENCH_RUNS), each installation beside a cp -r"
