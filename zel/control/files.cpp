@@ -289,12 +289,17 @@ int createCopyFile(const std::string& folder, mode_t mode, std::string& name, bo
 // target, so a failed copy never leaves a half-written target behind. The
 // copy keeps the source's mode bits (the run bit included) and times.
 // resolved: the target's resolution by the calling call (it knows the
-// target's folder).
-APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved) {
+// target's folder); sourceStatus, when given, the source's status as the
+// same call's resolution took it a moment ago, used instead of asking again.
+APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
+                  const struct stat* sourceStatus = nullptr) {
     fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return fs::fromErrno(errno);
     struct stat st;
-    if (::fstat(in.get(), &st) != 0) return fs::fromErrno(errno);
+    if (sourceStatus)
+        st = *sourceStatus;
+    else if (::fstat(in.get(), &st) != 0)
+        return fs::fromErrno(errno);
     paths::FolderChange change(target, resolved);
     std::string temp;
     bool exact = false;
@@ -501,7 +506,7 @@ APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::
         return NO_ERROR;
     }
     if (APIRET rc = room.take(size > old ? size - old : 0)) return rc;
-    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt)) return rc;
+    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt, &rs.status)) return rc;
     room.keep();
     room.giveBack(old > size ? old - size : 0);
     return NO_ERROR;
