@@ -10,7 +10,7 @@ namespace packed = zel::packed;
 
 // The piece size of a streamed (big) packed file.
 constexpr size_t CHUNK = 256 * 1024;
-// A file listed up to this size is read whole by the read of its magic.
+// A file listed up to this size is read as listed by the read of its magic.
 constexpr ULONG SMALL_FILE = 64 * 1024;
 
 // All of n bytes; a short write means the drive is full.
@@ -148,11 +148,12 @@ Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
 
     // The start of the file, to see whether it carries the magic (an
     // ordinary file is then copied whole by the system). A small file is
-    // read whole by that same call, one byte more than listed telling that
-    // it was all: the packed files of a diskette are small, and for an
-    // ordinary one the few kilobytes read for nothing cost less than a call.
-    // A read of a file stops short only at its end.
-    size_t first = listedSize <= SMALL_FILE ? listedSize + 1 : packed::MAGIC_SIZE;
+    // read as listed by that same call: the packed files of a diskette are
+    // small, and for an ordinary one the few kilobytes read for nothing cost
+    // less than a call. A read of a file stops short only at its end, and
+    // the host's read that fills the request is the one call it takes (one
+    // byte more would take a second, which finds the end).
+    size_t first = listedSize <= SMALL_FILE ? listedSize : packed::MAGIC_SIZE;
     uint8_t* buf = ws.input(first);
     ULONG got = 0;
     p.sourceError = DosRead(in, buf, static_cast<ULONG>(first), &got);
