@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # FERRIX.EXE against cp on the same tree: a few thousand files in folders of
-# a diskette (every third one packed). FERRIX.EXE is run once per folder
-# through `zel run`, as the installer runs it once per directory; cp is run
-# once per folder too. Prints both times and their ratio: the medians of
-# FERRIX_BENCH_ROUNDS rounds (5), each round timing the two (and the other
-# utility, when given) one after the other on fresh target folders, so a busy
-# machine slows all of them alike.
+# a diskette (every third one packed). FERRIX.EXE is run once per folder, as
+# the installer runs it once per directory; cp is run once per folder too.
+# The main figure starts the host program directly from the shell, as cp is
+# started (ZEL_MACHINE names the machine, as bench/start does); the second
+# runs it from the diskette through `zel run`, whose own start it includes.
+# Prints the times and their ratios: the medians of FERRIX_BENCH_ROUNDS
+# rounds (5), each round timing them (and the other utility, when given) one
+# after the other on fresh target folders, so a busy machine slows all of
+# them alike. Then the host system calls a file, counted with strace over
+# one more round of direct starts (less the calls of a start that transfers
+# nothing), when strace is there.
 #
 #   bash bench/ferrix/run.sh BUILD      (FERRIX_BENCH_FOLDERS, FERRIX_BENCH_FILES: tree size)
 #   FERRIX_BEFORE=PATH bash bench/ferrix/run.sh BUILD   also times another build of the
-#                                       utility (an older one, say) in the same rounds
+#                                       utility (an older one, say) in the same rounds: PATH
+#                                       and its copy on the diskette load the libraries its
+#                                       runpath names, so keep that build folder while it runs
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
@@ -19,6 +26,7 @@ FOLDERS=${FERRIX_BENCH_FOLDERS:-40}
 FILES=${FERRIX_BENCH_FILES:-100}
 ROUNDS=${FERRIX_BENCH_ROUNDS:-5}
 BEFORE=${FERRIX_BEFORE:-}
+[ -z "$BEFORE" ] || BEFORE=$(realpath "$BEFORE")
 for f in "$ZEL" "$BUILD/bin/ferrix" "$TREE_MAKER"; do
   [ -x "$f" ] || { echo "bench/ferrix: $f is missing; build first" >&2; exit 1; }
 done
@@ -43,14 +51,24 @@ fresh() {
     mkdir -p "$D/$n" "$WORK/CP/$n"
   done
 }
-# Runs the utility A:\$1 over every folder; prints its milliseconds.
+# One run of the utility over folder $2: $1 is a host program (started as
+# it is) or a program file on the diskette (A:\$1, through zel run).
+run_one() {
+  if [ "${1#/}" != "$1" ]; then
+    ZEL_MACHINE=$WORK/M "$1" "A:\\$2\\*" "D:\\$2"
+  else
+    "$ZEL" run "$WORK/M" --headless -- "A:\\$1" "A:\\$2\\*" "D:\\$2"
+  fi
+}
+# Runs the utility ($1 as run_one takes it) over every folder; prints its
+# milliseconds.
 transfer() {
   fresh
   local t0 t1
   t0=$(now)
   for dir in "$WORK"/DISK/DIR*; do
     n=${dir##*/}
-    if ! "$ZEL" run "$WORK/M" --headless -- "A:\\$1" "A:\\$n\\*" "D:\\$n" >"$WORK/ferrix.out" 2>&1; then
+    if ! run_one "$1" "$n" >"$WORK/ferrix.out" 2>&1; then
       echo "bench/ferrix: $1 failed on $n:" >&2
       cat "$WORK/ferrix.out" >&2
       exit 1
@@ -78,21 +96,54 @@ copy() {
 }
 median() { tr ' ' '\n' | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-ferrix_all="" cp_all="" before_all=""
+FERRIX=$BUILD/bin/ferrix
+ratio() { awk -v f="$1" -v c="$2" 'BEGIN { printf "%.2f", f / c }'; }
+direct_all="" run_all="" cp_all="" before_all="" before_run_all=""
 for ((r = 0; r < ROUNDS; r++)); do
-  ferrix_all+=" $(transfer FERRIX.EXE)"
+  direct_all+=" $(transfer "$FERRIX")"
   cp_all+=" $(copy)"
-  [ -z "$BEFORE" ] || before_all+=" $(transfer BEFORE.EXE)"
+  run_all+=" $(transfer FERRIX.EXE)"
+  if [ -n "$BEFORE" ]; then
+    before_all+=" $(transfer "$BEFORE")"
+    before_run_all+=" $(transfer BEFORE.EXE)"
+  fi
 done
-ferrix_ms=$(echo $ferrix_all | median)
+direct_ms=$(echo $direct_all | median)
+run_ms=$(echo $run_all | median)
 cp_ms=$(echo $cp_all | median)
 [ "$cp_ms" -gt 0 ] || cp_ms=1
 echo "bench/ferrix: $NFILES files ($NPACKED packed, $((NBYTES / 1024)) KB unpacked) in $FOLDERS folders, median of $ROUNDS rounds"
-echo "  FERRIX.EXE via zel run: $ferrix_ms ms"
-echo "  cp:                     $cp_ms ms"
-awk -v f="$ferrix_ms" -v c="$cp_ms" 'BEGIN { printf "  ratio FERRIX/cp:        %.2f\n", f / c }'
+echo "  FERRIX.EXE started directly: $direct_ms ms"
+echo "  cp:                          $cp_ms ms"
+echo "  ratio FERRIX/cp:             $(ratio "$direct_ms" "$cp_ms")"
+echo "  FERRIX.EXE via zel run:      $run_ms ms (ratio $(ratio "$run_ms" "$cp_ms"))"
 if [ -n "$BEFORE" ]; then
   before_ms=$(echo $before_all | median)
-  echo "  other build ($BEFORE): $before_ms ms"
-  awk -v f="$before_ms" -v c="$cp_ms" 'BEGIN { printf "  ratio other/cp:         %.2f\n", f / c }'
+  before_run_ms=$(echo $before_run_all | median)
+  echo "  other build ($BEFORE):"
+  echo "    started directly:          $before_ms ms (ratio $(ratio "$before_ms" "$cp_ms"))"
+  echo "    via zel run:               $before_run_ms ms (ratio $(ratio "$before_run_ms" "$cp_ms"))"
+fi
+
+# Host system calls a file: every thread of one round of direct starts,
+# less as many starts that transfer nothing (a call with no arguments).
+syscalls() {
+  local bin=$1 total start
+  fresh
+  total=0
+  for dir in "$WORK"/DISK/DIR*; do
+    n=${dir##*/}
+    ZEL_MACHINE=$WORK/M strace -f -c -o "$WORK/strace.out" "$bin" "A:\\$n\\*" "D:\\$n" >/dev/null 2>&1 || true
+    total=$((total + $(awk '$NF == "total" {print $4}' "$WORK/strace.out")))
+  done
+  ZEL_MACHINE=$WORK/M strace -f -c -o "$WORK/strace.out" "$bin" >/dev/null 2>&1 || true
+  start=$(awk '$NF == "total" {print $4}' "$WORK/strace.out")
+  awk -v t="$total" -v s="$start" -v d="$FOLDERS" -v f="$NFILES" \
+    'BEGIN { printf "%.1f a file (%d in all, %d a start that transfers nothing)", (t - d * s) / f, t, s }'
+}
+if command -v strace >/dev/null 2>&1; then
+  echo "  host system calls, FERRIX.EXE: $(syscalls "$FERRIX")"
+  [ -z "$BEFORE" ] || echo "  host system calls, other build: $(syscalls "$BEFORE")"
+else
+  echo "  host system calls: not counted (strace is not installed)"
 fi

@@ -30,9 +30,10 @@
 // deletes every file of that pattern it finds there. An ordinary file is
 // copied by the system, which writes beside the target and renames too.
 //
-// A few threads read and unpack the files while one writes the target
-// folder in listing order (ordered_run.h), so what the run shows and leaves
-// is that of one file after the other: the lines come in listing order, each
+// In a run of several megabytes of small files a few threads read and
+// unpack them while one writes the target folder in listing order
+// (ordered_run.h; a smaller run takes one thread), so what the run shows and
+// leaves is that of one file after the other: the lines come in listing order, each
 // once its file has begun and before it is finished; after an error at a
 // file, nothing listed after it is written, and target files after it keep
 // their old contents.

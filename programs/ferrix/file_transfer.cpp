@@ -10,6 +10,8 @@ namespace packed = zel::packed;
 
 // The piece size of a streamed (big) packed file.
 constexpr size_t CHUNK = 256 * 1024;
+// A file listed up to this size is read as listed by the read of its magic.
+constexpr ULONG SMALL_FILE = 64 * 1024;
 
 // All of n bytes; a short write means the drive is full.
 APIRET writeAll(HFILE out, const uint8_t* data, size_t n) {
@@ -54,12 +56,13 @@ private:
 // The rest of a packed file of at most WHOLE_LIMIT bytes, in one read: a
 // read of a file stops short only at its end, so one byte more than the
 // listing gave tells that it was all. Unpacked whole unless its original is
-// big; then it is streamed out of memory by finish.
-void readWhole(HFILE in, ULONG listedSize, Workspace& ws, Prepared& p) {
+// big; then it is streamed out of memory by finish. atEnd: the first read
+// already stopped short, so the workspace holds the whole file.
+void readWhole(HFILE in, ULONG listedSize, Workspace& ws, Prepared& p, bool atEnd) {
     size_t capacity = std::max<size_t>(listedSize, p.have) + 1;
     uint8_t* buf = ws.input(capacity, p.have);
     size_t n = p.have;
-    while (true) {
+    while (!atEnd) {
         ULONG got = 0;
         p.bodyError = DosRead(in, buf + n, static_cast<ULONG>(capacity - n), &got);
         if (p.bodyError != NO_ERROR) return;
@@ -144,20 +147,24 @@ Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
     if (p.sourceError != NO_ERROR) return p;
 
     // The start of the file, to see whether it carries the magic (an
-    // ordinary file is then copied whole by the system).
-    uint8_t* buf = ws.input(packed::MAGIC_SIZE);
-    while (p.have < packed::MAGIC_SIZE) {
-        ULONG got = 0;
-        p.sourceError = DosRead(in, buf + p.have, static_cast<ULONG>(packed::MAGIC_SIZE - p.have), &got);
-        if (p.sourceError != NO_ERROR || got == 0) break;
-        p.have += got;
-    }
+    // ordinary file is then copied whole by the system). A small file is
+    // read as listed by that same call: the packed files of a diskette are
+    // small, and for an ordinary one the few kilobytes read for nothing cost
+    // less than a call. A read of a file stops short only at its end, and
+    // the host's read that fills the request is the one call it takes (one
+    // byte more would take a second, which finds the end).
+    size_t first = listedSize <= SMALL_FILE ? listedSize : packed::MAGIC_SIZE;
+    uint8_t* buf = ws.input(first);
+    ULONG got = 0;
+    p.sourceError = DosRead(in, buf, static_cast<ULONG>(first), &got);
+    if (p.sourceError == NO_ERROR) p.have = got;
+    bool atEnd = got < first;
     p.packed = p.sourceError == NO_ERROR && packed::hasMagic(buf, p.have);
     if (p.packed && listedSize > WHOLE_LIMIT) {
         p.stream = in;
         return p;
     }
-    if (p.packed) readWhole(in, listedSize, ws, p);
+    if (p.packed) readWhole(in, listedSize, ws, p, atEnd);
     DosClose(in);
     return p;
 }

@@ -31,6 +31,20 @@ constexpr ULONG READER_LIMIT = 64u << 10;
 // A workspace that grew past this for a big file gives its buffers back as
 // soon as the file is written.
 constexpr size_t KEEP_LIMIT = 128u << 10;
+// Workers are started only when the files they could take (those up to
+// READER_LIMIT) hold at least this many bytes together. Starting a thread
+// and the wake-ups between it and the writer cost as much as they save, or
+// more, on every folder measured (medians of 30 direct starts, side by side,
+// a 15-core machine under a load of 6 to 8): 260 files of 200 bytes to 4 KB
+// took 29 to 33 ms on one thread and 37 to 48 ms with readers; 100 files of
+// 200 bytes to 64 KB (3.4 MB, every third packed) 17 against 19 ms; 300 such
+// files (10 MB) and the help folders of the diskette set, whose packed files
+// unpack to several times their size, came out even. The writer's calls on
+// the target folder are where a run's time goes, and only a packed file
+// gives a reader anything to do, so below a few megabytes one thread is
+// never slower; no folder of the diskette set (the largest holds 0.4 MB of
+// such files) starts readers.
+constexpr uint64_t MIN_READ_AHEAD_BYTES = 4u << 20;
 
 struct Slot {
     bool ready = false;     // prepared by a worker, or left to the writer
@@ -155,8 +169,14 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
     // workers than there are such files (a run of big files alone, a folder
     // of books, runs on the calling thread without any).
     size_t readable = 0;
-    for (const Item& item : items)
-        if (item.size <= READER_LIMIT) ++readable;
+    uint64_t readableBytes = 0;
+    for (const Item& item : items) {
+        if (item.size <= READER_LIMIT) {
+            ++readable;
+            readableBytes += item.size;
+        }
+    }
+    if (readableBytes < MIN_READ_AHEAD_BYTES) threads = 1;
     if (threads > readable + 1) threads = static_cast<unsigned>(readable + 1);
     if (threads > items.size()) threads = static_cast<unsigned>(items.size());
     if (threads <= 1) return oneAfterAnother(items, announce);

@@ -38,8 +38,9 @@ struct RunOutcome {
 };
 
 // announce(i) writes the progress line of file i. Up to `threads` threads in
-// all, the calling one included; with 1 (or when no worker can be started)
-// the calling thread reads the files too.
+// all, the calling one included; with 1, when the files a worker could take
+// are too few to pay for one (a few megabytes: ordered_run.cpp), or when no
+// worker can be started, the calling thread reads the files too.
 RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
                       const std::function<void(size_t)>& announce);
 

@@ -16,10 +16,14 @@ using namespace e2e;
 
 namespace {
 
-constexpr int FILES = 20;
-constexpr size_t SIZE = 100000;  // each file's original size
+// Small enough for the readers to take each file (at most 64 KB listed,
+// packed or not), and enough of them together (more than 4 MB) for the run
+// to start its readers at all (ordered_run.cpp): otherwise it would run on
+// one thread and this would prove nothing of the threads.
+constexpr int FILES = 80;
+constexpr size_t SIZE = 60000;  // each file's original size
 
-std::string nameOf(int i) {  // F01.DAT .. F20.DAT: the listing order
+std::string nameOf(int i) {  // F01.DAT .. F80.DAT: the listing order
     char buf[16];
     std::snprintf(buf, sizeof buf, "F%02d.DAT", i);
     return buf;
@@ -113,7 +117,7 @@ TEST_P(FerrixOrder, EndsAsOneFileAfterTheOther) {
         EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
     } else {
         EXPECT_EQ(r.code, 0) << r.err;
-        wantOut += " 20 file(s) transferred.\r\n";
+        wantOut += " " + std::to_string(FILES) + " file(s) transferred.\r\n";
     }
     EXPECT_EQ(r.out, wantOut);
     std::map<std::string, std::string> got = filesIn(out);

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -50,17 +51,32 @@ std::string dirName(const std::string& hostPath) {
     return cut == std::string::npos || cut == 0 ? std::string("/") : hostPath.substr(0, cut);
 }
 
+// Whether the process is seen to ignore SIGPIPE. The runtime ignores it
+// before the program's own code runs, and no call of the system gives it an
+// action again (a child gets its default between fork and exec, in the
+// child only), so once seen ignored it is taken to stay so for the life of
+// the process: the question is asked once, not once per line a program
+// writes. Not seen ignored (a host program over this library without the
+// runtime), it is asked at every write, since such a program may come to
+// ignore it.
+std::atomic<bool> pipeSignalIgnored{false};
+
+bool ignoresPipeSignal() {
+    if (pipeSignalIgnored.load(std::memory_order_relaxed)) return true;
+    struct sigaction action;
+    bool ignored = ::sigaction(SIGPIPE, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+                   action.sa_handler == SIG_IGN;
+    if (ignored) pipeSignalIgnored.store(true, std::memory_order_relaxed);
+    return ignored;
+}
+
 // A write to a pipe whose reader is gone fails with EPIPE; the signal the
 // host sends with it is kept from ending the process. Only this thread's
 // mask changes, and only for the time of the write. Where the process
 // ignores the signal (the runtime does, at start) the write is made as it
-// is: one question about the signal's action costs less than the three
-// calls of changing the mask and back.
+// is.
 ssize_t writeNoSignal(int fd, const void* buf, size_t n) {
-    struct sigaction action;
-    if (::sigaction(SIGPIPE, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
-        action.sa_handler == SIG_IGN)
-        return ::write(fd, buf, n);
+    if (ignoresPipeSignal()) return ::write(fd, buf, n);
     sigset_t block, old, pending;
     sigemptyset(&block);
     sigaddset(&block, SIGPIPE);
@@ -92,6 +108,13 @@ int writeAll(int fd, const char* buf, size_t n, size_t& done, bool stream) {
         done += static_cast<size_t>(w);
     }
     return 0;
+}
+
+// A write the host failed part way (out of room, say) is taken back: the
+// file keeps the length it had and the position where the write began.
+void undoPartialWrite(int fd, off_t oldSize, off_t pos, bool grew) {
+    if (grew && ::ftruncate(fd, oldSize) != 0) {}
+    ::lseek(fd, pos, SEEK_SET);
 }
 
 APIRET openDevice(const char* name, PHFILE phf, PULONG pulAction) {
@@ -137,7 +160,10 @@ int hostAccess(ULONG access) {
 // node) is refused, and opened without waiting, since opening a named pipe
 // waits for its other end: a program's DosOpen must never hang on it. The
 // check is on the descriptor, so a pipe put in the file's place after the
-// path was resolved is refused too. -1 with errno set on failure.
+// path was resolved is refused too. The descriptor keeps O_NONBLOCK: on a
+// regular file the host ignores it (reads and writes of a file never wait
+// for anything that flag governs), so clearing it would cost two calls per
+// open for nothing. -1 with errno set on failure.
 int openExistingFile(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -150,8 +176,6 @@ int openExistingFile(const std::string& path, int flags) {
         errno = EACCES;
         return -1;
     }
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
 }
 
@@ -265,12 +289,17 @@ int createCopyFile(const std::string& folder, mode_t mode, std::string& name, bo
 // target, so a failed copy never leaves a half-written target behind. The
 // copy keeps the source's mode bits (the run bit included) and times.
 // resolved: the target's resolution by the calling call (it knows the
-// target's folder).
-APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved) {
+// target's folder); sourceStatus, when given, the source's status as the
+// same call's resolution took it a moment ago, used instead of asking again.
+APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
+                  const struct stat* sourceStatus = nullptr) {
     fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return fs::fromErrno(errno);
     struct stat st;
-    if (::fstat(in.get(), &st) != 0) return fs::fromErrno(errno);
+    if (sourceStatus)
+        st = *sourceStatus;
+    else if (::fstat(in.get(), &st) != 0)
+        return fs::fromErrno(errno);
     paths::FolderChange change(target, resolved);
     std::string temp;
     bool exact = false;
@@ -477,7 +506,7 @@ APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::
         return NO_ERROR;
     }
     if (APIRET rc = room.take(size > old ? size - old : 0)) return rc;
-    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt)) return rc;
+    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt, &rs.status)) return rc;
     room.keep();
     room.giveBack(old > size ? old - size : 0);
     return NO_ERROR;
@@ -579,6 +608,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
     e.zelPath = r.zelPath;
     e.openMode = fsOpenMode;
     e.writable = writing;
+    if (m.drives[r.drive].kind == DriveKind::Fixed) e.machine = held;
     HFILE h = handles::add(e);
     if (h == handles::INVALID) {
         fd.reset();
@@ -664,20 +694,29 @@ extern "C" APIRET APIENTRY DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWr
     if (cbWrite == 0) return NO_ERROR;
     struct stat st;
     if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
+    const auto held = e.machine ? e.machine : machineSnapshot();  // handles.h: why a fixed drive's is kept
+    const MachineConfig& m = *held;
+    if (drives::capacityOf(m, e.drive) == 0) {
+        // No room to count: the position is asked for only when a write
+        // fails part way and its bytes are taken back.
+        int err = writeAll(e.fd, in, cbWrite, done, false);
+        if (err) {
+            off_t now = ::lseek(e.fd, 0, SEEK_CUR);
+            if (now >= 0) undoPartialWrite(e.fd, st.st_size, now - static_cast<off_t>(done), now > st.st_size);
+            return fs::fromErrno(err);
+        }
+        *pcbActual = cbWrite;
+        return NO_ERROR;
+    }
     off_t pos = ::lseek(e.fd, 0, SEEK_CUR);
     if (pos < 0) return fs::fromErrno(errno);
     uint64_t end = static_cast<uint64_t>(pos) + cbWrite, size = static_cast<uint64_t>(st.st_size);
     uint64_t growth = end > size ? end - size : 0;
-    const auto held = machineSnapshot();
-    const MachineConfig& m = *held;
     drives::Reservation room(m, e.drive, e.hostPath);
     if (APIRET rc = room.take(growth)) return rc;
     int err = writeAll(e.fd, in, cbWrite, done, false);
     if (err) {
-        // The host ran out of room (or failed) part way: take the partial
-        // write back, so a failed write leaves the file as it was in length.
-        if (growth && ::ftruncate(e.fd, st.st_size) != 0) {}
-        ::lseek(e.fd, pos, SEEK_SET);
+        undoPartialWrite(e.fd, st.st_size, pos, growth != 0);
         return fs::fromErrno(err);
     }
     room.keep();
@@ -717,7 +756,7 @@ extern "C" APIRET APIENTRY DosSetFileSize(HFILE hFile, ULONG cbSize) {
     if (::fstat(e.fd, &st) != 0) return fs::fromErrno(errno);
     uint64_t old = static_cast<uint64_t>(st.st_size);
     uint64_t growth = cbSize > old ? cbSize - old : 0;
-    const auto held = machineSnapshot();
+    const auto held = e.machine ? e.machine : machineSnapshot();
     const MachineConfig& m = *held;
     drives::Reservation room(m, e.drive, e.hostPath);
     if (APIRET rc = room.take(growth)) return rc;
@@ -765,7 +804,7 @@ extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option)
     paths::Resolved rs = paths::resolve(m, pszSource);
     if (rs.error) return rs.error;
     if (!rs.exists) return ERROR_FILE_NOT_FOUND;
-    paths::Resolved rt = paths::resolve(m, pszTarget);
+    paths::Resolved rt = paths::resolve(m, pszTarget, rs);
     if (rt.error) return rt.error;
     if (APIRET rc = drives::writeProtected(m, rt.drive)) return rc;
     return rs.isDir ? copyTree(m, rs, rt, option) : copyFile(m, rs, rt, option);
@@ -835,7 +874,7 @@ extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
     paths::Resolved ro = paths::resolve(m, pszOld);
     if (ro.error) return ro.error;
     if (!ro.exists) return ERROR_FILE_NOT_FOUND;
-    paths::Resolved rn = paths::resolve(m, pszNew);
+    paths::Resolved rn = paths::resolve(m, pszNew, ro);
     if (rn.error) return rn.error;
     if (rn.drive != ro.drive) return ERROR_NOT_SAME_DEVICE;
     if (APIRET rc = drives::writeProtected(m, ro.drive)) return rc;
@@ -866,9 +905,12 @@ extern "C" APIRET APIENTRY DosMove(PCSZ pszOld, PCSZ pszNew) {
         int err = errno;
         return err == EEXIST || err == ENOTEMPTY ? ERROR_ACCESS_DENIED : fs::fromErrno(err);
     }
-    from.commit(false);
-    if (oneFolder) to = std::make_unique<paths::FolderChange>(newHost);
-    to->commit(true);
+    if (oneFolder) {
+        from.commitRename(baseName(newHost));
+    } else {
+        from.commit(false);
+        to->commit(true);
+    }
     if (!ro.isDir && programName(newHost)) giveRunBits(newHost);
     return NO_ERROR;
 }

@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+namespace zel {
+struct MachineConfig;
+}
+
 namespace zel::pipeahead {
 class State;
 }
@@ -30,6 +34,18 @@ struct Entry {
     bool writable = false;
     // A pipe's read end: its small reads (pipe_ahead.h), shared by its copies.
     std::shared_ptr<pipeahead::State> ahead;
+    // A file on a fixed drive: the machine's configuration it was opened
+    // under, which the handle's own calls (DosWrite, DosSetFileSize) use
+    // where a path's call asks first whether machine.ini has changed. Kept
+    // for as long as the handle is open; it cannot go stale in a way that
+    // matters: the open descriptor stays on its file whatever the
+    // configuration says later, so only the drive's capacity could differ,
+    // and the system rewrites machine.ini for its diskette drives and shelf
+    // only (a fixed drive's capacity changed by hand counts for the files
+    // opened after the change). Null for a diskette drive's file, whose
+    // calls keep asking: the diskette may have been changed under the
+    // handle, and a write then must not count on the new one's room.
+    std::shared_ptr<const MachineConfig> machine;
 };
 
 inline constexpr HFILE INVALID = 0xFFFFFFFFu;

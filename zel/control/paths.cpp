@@ -8,7 +8,6 @@
 #include "control/fs.h"
 #include "control/machine.h"
 #include "control/machine_snapshot.h"
-#include "control/machine_snapshot.h"
 
 #include <zel/dos.h>
 
@@ -207,7 +206,26 @@ bool namesPlainFile(const MachineConfig& m, std::string_view zelPath) {
 
 bool namesPlainFile(std::string_view zelPath) { return namesPlainFile(*machineSnapshot(), zelPath); }
 
-Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
+namespace {
+
+// The folder of a normalised ZEL path, as spelt ("D:\A\B" of "D:\A\B\C").
+std::string_view folderSpelling(const std::string& zelPath) {
+    return std::string_view(zelPath).substr(0, zelPath.rfind('\\'));
+}
+
+Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier);
+
+}  // namespace
+
+Resolved resolve(const MachineConfig& m, std::string_view zelPath) { return resolveFrom(m, zelPath, nullptr); }
+
+Resolved resolve(const MachineConfig& m, std::string_view zelPath, const Resolved& earlier) {
+    return resolveFrom(m, zelPath, &earlier);
+}
+
+namespace {
+
+Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier) {
     Resolved r;
     std::vector<std::string> parts;
     if (!spell(m, zelPath, r, parts)) return r;
@@ -241,7 +259,15 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     using confinement::Sight;
     confinement::RootReal rootReal(r.root);
     std::string dir = r.root;
-    for (size_t k = 0; k < parts.size(); ++k) {
+    size_t first = 0;
+    if (earlier && earlier->error == 0 && earlier->folderKnown && earlier->drive == d && earlier->root == r.root &&
+        parts.size() >= 2 && folderSpelling(earlier->zelPath) == folderSpelling(r.zelPath)) {
+        dir = earlier->hostPath.substr(0, earlier->hostPath.rfind('/'));
+        dirStatus = earlier->folderStatus;
+        dirKnown = true;
+        first = parts.size() - 1;
+    }
+    for (size_t k = first; k < parts.size(); ++k) {
         bool last = k + 1 == parts.size();
         const std::string& part = parts[k];
         std::string hostName = part;
@@ -284,6 +310,8 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath) {
     return r;
 }
 
+}  // namespace
+
 FolderChange::FolderChange(const std::string& hostPath, const Resolved& resolved) {
     size_t cut = hostPath.rfind('/');
     folder_ = cut == std::string::npos ? std::string(".") : hostPath.substr(0, cut ? cut : 1);
@@ -304,7 +332,20 @@ FolderChange::FolderChange(const std::string& hostPath, const Resolved& resolved
 
 FolderChange::FolderChange(const std::string& hostPath) : FolderChange(hostPath, Resolved{}) {}
 
-void FolderChange::commit(bool exists) {
+namespace {
+
+void setName(Listing& l, const std::string& name, bool exists) {
+    std::vector<std::string>& spellings = l.names[folded(name)];
+    auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+    bool present = at != spellings.end() && *at == name;
+    if (exists && !present) spellings.insert(at, name);
+    if (!exists && present) spellings.erase(at);
+}
+
+}  // namespace
+
+template <typename Update>
+void FolderChange::finishChange(Update update) {
     committed_ = true;
     {
         std::lock_guard<std::mutex> g(cacheLock);
@@ -320,13 +361,20 @@ void FolderChange::commit(bool exists) {
         cache.erase(it);
         return;
     }
-    std::vector<std::string>& spellings = l.names[folded(name_)];
-    auto at = std::lower_bound(spellings.begin(), spellings.end(), name_);
-    bool present = at != spellings.end() && *at == name_;
-    if (exists && !present) spellings.insert(at, name_);
-    if (!exists && present) spellings.erase(at);
+    update(l);
     l.stamp = after;
     l.trusted = true;
+}
+
+void FolderChange::commit(bool exists) {
+    finishChange([&](Listing& l) { setName(l, name_, exists); });
+}
+
+void FolderChange::commitRename(const std::string& newName) {
+    finishChange([&](Listing& l) {
+        setName(l, name_, false);
+        setName(l, newName, true);
+    });
 }
 
 FolderChange::~FolderChange() {

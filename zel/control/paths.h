@@ -71,6 +71,14 @@ Resolved resolve(std::string_view zelPath);
 // The same on a given snapshot of the machine (one call that resolves
 // several paths sees one configuration).
 Resolved resolve(const MachineConfig& machine, std::string_view zelPath);
+// The same for a second path of one call (DosMove's new name, DosCopy's
+// target) beside the first: when zelPath names an entry of the folder that
+// `earlier` (resolved by the same call a moment before, without error)
+// named its entry in, by the same spelling, that folder is taken as earlier
+// found it and only the last component is asked about. Nothing is kept
+// past the call, so nothing can go stale; what a walk of the folders would
+// have met is what the earlier one met.
+Resolved resolve(const MachineConfig& machine, std::string_view zelPath, const Resolved& earlier);
 
 // True when zelPath, spelled exactly as the host spells it, names a plain
 // file (no link) on its drive: one host call, where resolve() asks once per
@@ -114,8 +122,19 @@ public:
     FolderChange& operator=(const FolderChange&) = delete;
     // The entry now exists (added) or no longer does.
     void commit(bool exists);
+    // The entry was renamed to newName in the same folder: one status of
+    // the folder afterwards for both names, where a commit of each would
+    // take the folder's status twice and begin the second change with a
+    // third.
+    void commitRename(const std::string& newName);
 
 private:
+    // The folder's listing, when this process keeps one and nothing else
+    // changed the folder meanwhile, updated by `update` and given the
+    // folder's new stamp; otherwise forgotten.
+    template <typename Update>
+    void finishChange(Update update);
+
     std::string folder_, name_;
     FolderStamp before_;
     bool committed_ = false;

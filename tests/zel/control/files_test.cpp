@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iterator>
 
 namespace zel::test {
@@ -521,6 +523,61 @@ TEST(CurrentDirectory, PathsStartThereOnceAProgramSetsIt) {
     // Back as the other tests of this process expect it.
     ASSERT_EQ(DosSetCurrentDir("D:\\"), NO_ERROR);
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+}
+
+// A write the host stops part way (here at the file size limit, as a full
+// disk would) leaves the file as long as it was and the position where the
+// write began, on a drive that counts no room.
+TEST(ReadWrite, AWriteThatFailsPartWayIsTakenBack) {
+    TestMachine m;
+    HFILE h = 0;
+    ASSERT_EQ(openFile("D:\\LIMIT.BIN", h, OPEN_OR_CREATE, READWRITE), 0u);
+    ASSERT_EQ(writeText(h, "0123456789"), 0u);
+    ULONG pos = 0;
+    ASSERT_EQ(DosSetFilePtr(h, 4, FILE_BEGIN, &pos), 0u);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ULONG written = 99;
+    APIRET rc = DosWrite(h, "abcdefghijklmnopqrstuvwxyz", 26, &written);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(rc, ERROR_DISK_FULL);
+    EXPECT_EQ(DosSetFilePtr(h, 0, FILE_CURRENT, &pos), 0u);
+    EXPECT_EQ(pos, 4u);
+    DosClose(h);
+    EXPECT_EQ(m.read('D', "LIMIT.BIN")->size(), 10u);
+}
+
+// A rename within one folder keeps the folder's listing right for the
+// case-insensitive lookups of both names, and so does a move between two.
+// The folders are dated back, so their listings are kept and trusted rather
+// than read again at each lookup.
+TEST(DosMove, ListingsFollowARenameInOneFolder) {
+    TestMachine m;
+    m.write('D', "Dir/a.txt", "a");
+    m.write('D', "Dir/keep.txt", "k");
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, m.host('D', "Dir").c_str(), old, 0);
+    FILESTATUS3 st;
+    ASSERT_EQ(DosQueryPathInfo("D:\\DIR\\KEEP.TXT", FIL_STANDARD, &st, sizeof st), 0u);  // reads the listing
+    ASSERT_EQ(DosMove("D:\\DIR\\A.TXT", "D:\\DIR\\b.txt"), 0u);
+    EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\A.TXT", FIL_STANDARD, &st, sizeof st), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\B.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+    // Only the spelling changes.
+    ASSERT_EQ(DosMove("D:\\DIR\\B.TXT", "D:\\DIR\\B.TXT"), 0u);
+    EXPECT_EQ(m.read('D', "Dir/B.TXT"), "a");
+    EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\b.txt", FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\KEEP.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+    // The second name spelt with its folder in another case is looked up
+    // on its own, and lands in the same folder.
+    ASSERT_EQ(DosMove("D:\\DIR\\B.TXT", "D:\\dir\\c.txt"), 0u);
+    EXPECT_EQ(m.read('D', "Dir/c.txt"), "a");
+    EXPECT_EQ(DosQueryPathInfo("D:\\DIR\\C.TXT", FIL_STANDARD, &st, sizeof st), 0u);
+    EXPECT_EQ(DosMove("D:\\DIR\\C.TXT", "D:\\DIR\\KEEP.TXT"), ERROR_ACCESS_DENIED);
 }
 
 TEST(DosMove, ListingsFollowTheMove) {
