@@ -53,19 +53,15 @@ echo "bench/start: $STARTS starts a program, median of $ROUNDS rounds (ms a star
 printf '  %-44s %7.3f\n' "static no-op host program" "$static"
 printf '  %-44s %7.3f\n' "the same, linked dynamically (the C library)" "$(echo "${all[dynamic]}" | median)"
 printf '  %-44s %7.3f\n' "no-op C++ program (shared C++ run-time)" "$(echo "${all[cxx]}" | median)"
-for k in ferrix before; do
-  [ -n "${all[$k]:-}" ] || continue
-  label="FERRIX.EXE"
-  [ "$k" = before ] && label="FERRIX.EXE of $BEFORE"
-  ms=$(echo "${all[$k]}" | median)
-  printf '  %-44s %7.3f   (%.1f x the static no-op; goal <= 1.5)\n' "$label" "$ms" \
-    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')"
-done
-for k in zelrun zelbefore; do
-  [ -n "${all[$k]:-}" ] || continue
-  label="zel run of FERRIX.EXE"
-  [ "$k" = zelbefore ] && label="zel run of $ZEL_BEFORE"
-  ms=$(echo "${all[$k]}" | median)
-  printf '  %-44s %7.3f   (%.1f x the static no-op)\n' "$label" "$ms" \
-    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')"
-done
+# One program's line: its median and its ratio to the static no-op (and the goal, if any).
+against_static() {
+  local label=$1 times=$2 goal=${3:-} ms
+  [ -n "$times" ] || return 0
+  ms=$(echo "$times" | median)
+  printf '  %-44s %7.3f   (%.1f x the static no-op%s)\n' "$label" "$ms" \
+    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')" "${goal:+; goal <= $goal}"
+}
+against_static "FERRIX.EXE" "${all[ferrix]}" 1.5
+against_static "FERRIX.EXE of $BEFORE" "${all[before]:-}" 1.5
+against_static "zel run of FERRIX.EXE" "${all[zelrun]}"
+against_static "zel run of $ZEL_BEFORE" "${all[zelbefore]:-}"
