@@ -3,13 +3,15 @@
 # arguments on a machine: the run-time's whole start, the machine attached,
 # then its usage error), a static no-op host program, the same program linked
 # dynamically (the C library alone), and a no-op C++ program over the shared
-# C++ run-time. Each is started START_BENCH_STARTS times (300)
+# C++ run-time; and `zel run` of FERRIX.EXE on the machine, what every
+# command of a test or a user pays. Each is started START_BENCH_STARTS times (300)
 # in a row, in START_BENCH_ROUNDS rounds (5) that take the programs in turn,
 # so a busy machine slows all alike; the figures are the medians of the
 # rounds' medians.
 #
 #   bash bench/start/run.sh BUILD
 #   FERRIX_BEFORE=PATH bash bench/start/run.sh BUILD   also times another build's FERRIX.EXE
+#   ZEL_BEFORE=PATH ...      and another build's `zel run` of it (of FERRIX_BEFORE, or of this build's)
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
@@ -18,6 +20,7 @@ TIMER=$HERE/start_bench_timer
 STARTS=${START_BENCH_STARTS:-300}
 ROUNDS=${START_BENCH_ROUNDS:-5}
 BEFORE=${FERRIX_BEFORE:-}
+ZEL_BEFORE=${ZEL_BEFORE:-}
 for f in "$TIMER" "$HERE/start_bench_noop_static" "$HERE/start_bench_noop_dynamic" "$HERE/start_bench_noop_cxx" "$BUILD/bin/ferrix" "$BUILD/bin/zel"; do
   [ -x "$f" ] || { echo "bench/start: $f is missing; build first" >&2; exit 1; }
 done
@@ -26,6 +29,10 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/start-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 "$BUILD/bin/zel" new "$WORK/M" >/dev/null
 export ZEL_MACHINE=$WORK/M
+cp "$BUILD/bin/ferrix" "$WORK/M/drives/C/FERRIX.EXE"
+[ -z "$BEFORE" ] || cp "$BEFORE" "$WORK/M/drives/C/FERRIXB.EXE"
+BEFORE_ZEL_PROGRAM='C:\FERRIX.EXE'
+[ -z "$BEFORE" ] || BEFORE_ZEL_PROGRAM='C:\FERRIXB.EXE'
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 declare -A all
@@ -37,17 +44,24 @@ for ((r = 0; r < ROUNDS; r++)); do
   all[cxx]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_cxx" | cut -d' ' -f1)"
   all[ferrix]+=" $("$TIMER" "$STARTS" "$BUILD/bin/ferrix" | cut -d' ' -f1)"
   [ -z "$BEFORE" ] || all[before]+=" $("$TIMER" "$STARTS" "$BEFORE" | cut -d' ' -f1)"
+  all[zelrun]+=" $("$TIMER" "$STARTS" "$BUILD/bin/zel" run "$WORK/M" --headless -- 'C:\FERRIX.EXE' | cut -d' ' -f1)"
+  [ -z "$ZEL_BEFORE" ] ||
+    all[zelbefore]+=" $("$TIMER" "$STARTS" "$ZEL_BEFORE" run "$WORK/M" --headless -- "$BEFORE_ZEL_PROGRAM" | cut -d' ' -f1)"
 done
 static=$(echo "${all[static]}" | median)
 echo "bench/start: $STARTS starts a program, median of $ROUNDS rounds (ms a start)"
 printf '  %-44s %7.3f\n' "static no-op host program" "$static"
 printf '  %-44s %7.3f\n' "the same, linked dynamically (the C library)" "$(echo "${all[dynamic]}" | median)"
 printf '  %-44s %7.3f\n' "no-op C++ program (shared C++ run-time)" "$(echo "${all[cxx]}" | median)"
-for k in ferrix before; do
-  [ -n "${all[$k]:-}" ] || continue
-  label="FERRIX.EXE"
-  [ "$k" = before ] && label="FERRIX.EXE of $BEFORE"
-  ms=$(echo "${all[$k]}" | median)
-  printf '  %-44s %7.3f   (%.1f x the static no-op; goal <= 1.5)\n' "$label" "$ms" \
-    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')"
-done
+# One program's line: its median and its ratio to the static no-op (and the goal, if any).
+against_static() {
+  local label=$1 times=$2 goal=${3:-} ms
+  [ -n "$times" ] || return 0
+  ms=$(echo "$times" | median)
+  printf '  %-44s %7.3f   (%.1f x the static no-op%s)\n' "$label" "$ms" \
+    "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')" "${goal:+; goal <= $goal}"
+}
+against_static "FERRIX.EXE" "${all[ferrix]}" 1.5
+against_static "FERRIX.EXE of $BEFORE" "${all[before]:-}" 1.5
+against_static "zel run of FERRIX.EXE" "${all[zelrun]}"
+against_static "zel run of $ZEL_BEFORE" "${all[zelbefore]:-}"

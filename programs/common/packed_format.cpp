@@ -1,17 +1,12 @@
 #include "packed_format.h"
 
-// For ZSTD_decompressBound and ZSTD_getFrameHeader (the library's advanced
-// section; the shared library exports them).
-#define ZSTD_STATIC_LINKING_ONLY
-#include <zstd.h>
-#include <zstd_errors.h>
-#include <zlib.h>
+// zstd's decoder and the CRC-32 are the platform's (zel/unpack.h), so the
+// transfer utility loads no compression library; packing is packer.cpp's.
+#include <zel/unpack.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
-#include <string>
 
 namespace zel::packed {
 namespace {
@@ -55,9 +50,9 @@ const char* statusName(Status s) {
 }
 
 uint32_t crc32(uint32_t crc, const void* data, size_t n) {
-    // The system's compression library has the same CRC-32 (same polynomial,
-    // reflected, started and finished inverted), tuned for the processor.
-    return static_cast<uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), n));
+    // zlib's CRC-32 (same polynomial, reflected, started and finished
+    // inverted), tuned for the processor.
+    return unpack::crc32(crc, data, n);
 }
 
 bool hasMagic(const void* data, size_t n) {
@@ -82,38 +77,18 @@ Status decodeHeader(const uint8_t* data, size_t n, Header& out) {
     return Status::Ok;
 }
 
-std::vector<uint8_t> pack(const void* data, size_t n, int level) {
-    std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
-    if (!cctx) throw std::bad_alloc();
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, level);
-    // Our own CRC-32 covers the content; the frame records its size.
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 0);
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 1);
-
-    std::vector<uint8_t> out(HEADER_SIZE + ZSTD_compressBound(n));
-    Header h;
-    h.originalSize = n;
-    h.crc = crc32(0, data, n);
-    encodeHeader(h, out.data());
-    size_t r = ZSTD_compress2(cctx.get(), out.data() + HEADER_SIZE, out.size() - HEADER_SIZE,
-                              n ? data : "", n);
-    if (ZSTD_isError(r)) throw std::runtime_error(std::string("zstd: ") + ZSTD_getErrorName(r));
-    out.resize(HEADER_SIZE + r);
-    return out;
-}
-
 struct Unpacker::Impl {
-    ZSTD_DCtx* dctx = nullptr;
+    unpack::Context* dctx = nullptr;
     // The first bytes of the frame, kept until its header can be read: the
     // content size it records must be the header's. zstd's streaming
     // decoder does not always check that size (whether it does depends on
     // where the input's chunks end), so without this a frame recording 3
     // bytes that holds none passed as a sound empty file in one run and was
     // corrupt in another.
-    uint8_t frameHead[ZSTD_FRAMEHEADERSIZE_MAX]{};
+    uint8_t frameHead[unpack::FRAME_HEADER_SIZE_MAX]{};
     size_t frameHave = 0;
     bool frameChecked = false;
-    ~Impl() { ZSTD_freeDCtx(dctx); }
+    ~Impl() { unpack::freeContext(dctx); }
 };
 
 Unpacker::Unpacker() : impl_(std::make_unique<Impl>()) {}
@@ -141,9 +116,9 @@ Status Unpacker::feed(const void* data, size_t n, const Sink& sink) {
         // Set up the decompressor only for a file that really is one of ours;
         // zstd's default window limit (128 MB) bounds the memory a hostile
         // frame can make it take.
-        impl_->dctx = ZSTD_createDCtx();
+        impl_->dctx = unpack::createContext();
         if (!impl_->dctx) return fail(Status::OutOfMemory);
-        outSize_ = ZSTD_DStreamOutSize();
+        outSize_ = unpack::streamOutSize();
         out_.reset(new uint8_t[outSize_]);
     }
     if (n == 0) return Status::Ok;
@@ -154,41 +129,39 @@ Status Unpacker::feed(const void* data, size_t n, const Sink& sink) {
         size_t take = std::min(n, sizeof f.frameHead - f.frameHave);
         std::memcpy(f.frameHead + f.frameHave, p, take);
         f.frameHave += take;
-        ZSTD_frameHeader zfh;
-        size_t r = ZSTD_getFrameHeader(&zfh, f.frameHead, f.frameHave);
-        if (ZSTD_isError(r)) return fail(Status::Corrupt);
+        unpack::FrameHeader zfh;
+        size_t r = unpack::frameHeader(zfh, f.frameHead, f.frameHave);
+        if (unpack::isError(r)) return fail(Status::Corrupt);
         if (r == 0) {
             f.frameChecked = true;
             // A skippable frame holds no content, as the whole-file decoder reads it.
-            unsigned long long declared = zfh.frameType == ZSTD_skippableFrame ? 0 : zfh.frameContentSize;
-            if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize)
+            unsigned long long declared = zfh.skippable ? 0 : zfh.contentSize;
+            if (declared != unpack::CONTENT_SIZE_UNKNOWN && declared != header_.originalSize)
                 return fail(Status::WrongSize);
         }
         // Otherwise more of the frame header is needed; zstd keeps what it
         // is given meanwhile, so the bytes go on to it as usual.
     }
 
-    ZSTD_inBuffer in{p, n, 0};
+    size_t inPos = 0;
     while (true) {
-        ZSTD_outBuffer o{out_.get(), outSize_, 0};
-        size_t r = ZSTD_decompressStream(impl_->dctx, &o, &in);
-        if (ZSTD_isError(r)) {
-            return fail(ZSTD_getErrorCode(r) == ZSTD_error_memory_allocation ? Status::OutOfMemory
-                                                                             : Status::Corrupt);
-        }
-        if (o.pos > 0) {
-            if (o.pos > header_.originalSize - produced_) return fail(Status::WrongSize);
-            produced_ += o.pos;
-            crc_ = crc32(crc_, out_.get(), o.pos);
-            if (!sink(out_.get(), o.pos)) return fail(Status::Stopped);
+        size_t outPos = 0;
+        size_t r = unpack::decompressStream(impl_->dctx, out_.get(), outSize_, outPos, p, n, inPos);
+        if (unpack::isError(r))
+            return fail(unpack::errorOf(r) == unpack::Error::Memory ? Status::OutOfMemory : Status::Corrupt);
+        if (outPos > 0) {
+            if (outPos > header_.originalSize - produced_) return fail(Status::WrongSize);
+            produced_ += outPos;
+            crc_ = crc32(crc_, out_.get(), outPos);
+            if (!sink(out_.get(), outPos)) return fail(Status::Stopped);
         }
         if (r == 0) {
             frameDone_ = true;
-            if (in.pos < in.size) return fail(Status::Corrupt);
+            if (inPos < n) return fail(Status::Corrupt);
             return Status::Ok;
         }
         // A full output buffer may hold back more; otherwise more input is needed.
-        if (in.pos == in.size && o.pos < o.size) return Status::Ok;
+        if (inPos == n && outPos < outSize_) return Status::Ok;
     }
 }
 
@@ -201,7 +174,7 @@ Status Unpacker::finish() {
 }
 
 Decoder::Decoder() = default;
-Decoder::~Decoder() { ZSTD_freeDCtx(static_cast<ZSTD_DCtx*>(dctx_)); }
+Decoder::~Decoder() { unpack::freeContext(static_cast<unpack::Context*>(dctx_)); }
 
 void Decoder::shrink(size_t keep) {
     if (capacity_ <= keep) return;
@@ -234,34 +207,34 @@ Status Decoder::unpack(const void* data, size_t n) {
     n -= HEADER_SIZE;
 
     // Exactly one frame, and nothing after it.
-    size_t frame = ZSTD_findFrameCompressedSize(p, n);
-    if (ZSTD_isError(frame) || frame != n) return streamedAnswer(data, n + HEADER_SIZE);
+    size_t frame = unpack::frameCompressedSize(p, n);
+    if (unpack::isError(frame) || frame != n) return streamedAnswer(data, n + HEADER_SIZE);
     // A frame that records its size must agree with the header before the
     // header's size is trusted with an allocation.
-    unsigned long long declared = ZSTD_getFrameContentSize(p, n);
-    if (declared == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+    unsigned long long declared = unpack::frameContentSize(p, n);
+    if (declared == unpack::CONTENT_SIZE_ERROR) return Status::Corrupt;
     // A frame whose window the incremental unpacker would not set up (more
     // than zstd's default limit, 128 MB) is refused here too, although one
     // call could decode it without the window: the same file must not be
     // sound to one reader and damaged to the other. The packer never writes
     // such a window.
-    ZSTD_frameHeader zfh;
-    if (ZSTD_getFrameHeader(&zfh, p, n) != 0) return Status::Corrupt;
-    if (zfh.windowSize > (1ULL << ZSTD_WINDOWLOG_LIMIT_DEFAULT) + 1) return Status::Corrupt;
-    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
+    unpack::FrameHeader zfh;
+    if (unpack::frameHeader(zfh, p, n) != 0) return Status::Corrupt;
+    if (zfh.windowSize > (1ULL << unpack::WINDOW_LOG_LIMIT_DEFAULT) + 1) return Status::Corrupt;
+    if (declared != unpack::CONTENT_SIZE_UNKNOWN && declared != header_.originalSize) return Status::WrongSize;
     // A frame that does not record it still holds at most what its blocks
     // can (128 KB each): a header announcing more is damaged, and is not
     // trusted with the allocation either.
-    if (declared == ZSTD_CONTENTSIZE_UNKNOWN) {
-        unsigned long long most = ZSTD_decompressBound(p, n);
-        if (most == ZSTD_CONTENTSIZE_ERROR) return Status::Corrupt;
+    if (declared == unpack::CONTENT_SIZE_UNKNOWN) {
+        unsigned long long most = unpack::decompressBound(p, n);
+        if (most == unpack::CONTENT_SIZE_ERROR) return Status::Corrupt;
         if (header_.originalSize > most) return Status::WrongSize;
     }
     if (header_.originalSize > SIZE_MAX - 1) return Status::OutOfMemory;
 
     Decoder& owner = contextOwner_ ? *contextOwner_ : *this;
     if (!owner.dctx_) {
-        owner.dctx_ = ZSTD_createDCtx();
+        owner.dctx_ = unpack::createContext();
         if (!owner.dctx_) return Status::OutOfMemory;
     }
     size_t want = static_cast<size_t>(header_.originalSize);
@@ -271,12 +244,12 @@ Status Decoder::unpack(const void* data, size_t n) {
         capacity_ = buf_ ? want : 0;
         if (!buf_) return Status::OutOfMemory;
     }
-    size_t r = ZSTD_decompressDCtx(static_cast<ZSTD_DCtx*>(owner.dctx_), buf_.get(), want, p, n);
-    if (ZSTD_isError(r)) {
-        switch (ZSTD_getErrorCode(r)) {
-            case ZSTD_error_memory_allocation: return Status::OutOfMemory;
-            case ZSTD_error_dstSize_tooSmall: return Status::WrongSize;
-            default: return Status::Corrupt;
+    size_t r = unpack::decompress(static_cast<unpack::Context*>(owner.dctx_), buf_.get(), want, p, n);
+    if (unpack::isError(r)) {
+        switch (unpack::errorOf(r)) {
+            case unpack::Error::Memory: return Status::OutOfMemory;
+            case unpack::Error::DestinationTooSmall: return Status::WrongSize;
+            case unpack::Error::Other: return Status::Corrupt;
         }
     }
     if (r != want) return Status::WrongSize;

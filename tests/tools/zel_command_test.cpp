@@ -426,6 +426,9 @@ TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
     ASSERT_EQ(zel({"new", machine.string()}).code, 0);
     spit(machine / "drives/C/DATA.TXT", "not a program");
     ::chmod((machine / "drives/C/DATA.TXT").c_str(), 0644);
+    // Marked runnable, but no program the host can execute: the exec's own refusal.
+    spit(machine / "drives/C/BROKEN.EXE", std::string("\x7f" "ELF not really", 16));
+    ::chmod((machine / "drives/C/BROKEN.EXE").c_str(), 0755);
     struct Case {
         std::string machine;
         std::string program;
@@ -439,6 +442,7 @@ TEST_F(ZelCommand, RunExplainsWhatIsMissing) {
         {machine.string(), "C:\\PROBE.EXE", 127, "no such program"},
         {machine.string(), "C:\\ZEL", 126, "folder"},
         {machine.string(), "C:\\DATA.TXT", 126, "cannot be run"},
+        {machine.string(), "C:\\BROKEN.EXE", 126, "BROKEN.EXE) cannot be started: Exec format error"},
     };
     for (const Case& c : cases) {
         Outcome r = zel({"run", c.machine, "--", c.program});

@@ -28,21 +28,45 @@ int usageError(const std::string& prefix, const std::string& message, const std:
     return zeltool::USAGE_ERROR;
 }
 
+// The subcommands, in the order `zel --help` lists them. Setting one up
+// (its options, checks and texts) is most of what CLI11 costs at a start, so
+// a command line gets only the one it names set up in full; the others are
+// there by name alone, so that CLI11 reads every line as it would with all
+// of them in place.
+struct Command {
+    const char* name;
+    zeltool::Subcommand (*add)(CLI::App& app);
+};
+constexpr Command COMMANDS[] = {
+    {"new", zeltool::addNewCommand},       {"set", zeltool::addSetCommand},
+    {"label", zeltool::addLabelCommand},   {"insert", zeltool::addInsertCommand},
+    {"eject", zeltool::addEjectCommand},   {"shelf", zeltool::addShelfCommand},
+    {"run", zeltool::addRunCommand},       {"desktop", zeltool::addDesktopCommand},
+    {"demo", zeltool::addDemoCommand},     {"pack", zeltool::addPackCommand},
+    {"unpack", zeltool::addUnpackCommand}, {"disks", zeltool::addDisksCommand},
+    {"helpc", zeltool::addHelpcCommand},
+};
+
+// Adds the subcommands to the app: all of them in full when `full` is
+// empty, otherwise that one in full and the rest by name.
+std::vector<zeltool::Subcommand> addCommands(CLI::App& app, const std::string& full) {
+    std::vector<zeltool::Subcommand> out;
+    for (const Command& c : COMMANDS) {
+        if (full.empty() || full == c.name)
+            out.push_back(c.add(app));
+        else
+            app.add_subcommand(c.name);
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"zel: make ZEL machines and diskettes, and run ZEL programs on them", "zel"};
     app.require_subcommand(1);
-    // In the order `zel --help` lists them.
-    const std::vector<zeltool::Subcommand> subcommands = {
-        zeltool::addNewCommand(app),     zeltool::addSetCommand(app),   zeltool::addLabelCommand(app),
-        zeltool::addInsertCommand(app),  zeltool::addEjectCommand(app), zeltool::addShelfCommand(app),
-        zeltool::addRunCommand(app),
-        zeltool::addDesktopCommand(app), zeltool::addDemoCommand(app),  zeltool::addPackCommand(app),
-        zeltool::addUnpackCommand(app),  zeltool::addDisksCommand(app), zeltool::addHelpcCommand(app),
-    };
     std::vector<std::string> names;
-    for (const zeltool::Subcommand& s : subcommands) names.push_back(s.app->get_name());
+    for (const Command& c : COMMANDS) names.emplace_back(c.name);
 
     std::string first = argc > 1 ? argv[1] : "";
     // `zel help SUB` is `zel SUB --help`, as people type it.
@@ -56,6 +80,7 @@ int main(int argc, char** argv) {
         first = argv[1];
     }
     if (first == "--help" || first == "-h" || (first == "help" && argc == 2)) {
+        addCommands(app, "");
         std::fputs(zeltool::topLevelHelp(app).c_str(), stdout);
         return 0;
     }
@@ -72,6 +97,7 @@ int main(int argc, char** argv) {
         return zeltool::USAGE_ERROR;
     }
 
+    const std::vector<zeltool::Subcommand> subcommands = addCommands(app, first);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {

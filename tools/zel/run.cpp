@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,51 +218,33 @@ const char* displayMode(const RunOptions& o) {
     return display ? "sdl" : (o.headless || !o.script.empty()) ? "headless" : "none";
 }
 
-// Starts the program; a program that cannot be executed is reported here,
-// through a pipe that the child's exec closes, so that its errno reaches us.
+// Starts the program. posix_spawn starts it without copying this process
+// (whose pages the child would only give up again at its exec) and reports
+// an exec that failed with its errno; the child gets the default action of
+// the signals we handle and no blocked signals.
 int startProgram(const RunOptions& o, Start& start, std::vector<std::string>& env, pid_t& child) {
     std::vector<char*> cargv = cStrings(start.argv);
     std::vector<char*> cenv = cStrings(env);
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        complain(CMD, std::string("cannot make a pipe: ") + std::strerror(errno));
-        return RUN_CANNOT_START;
-    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::fflush(stdout);
     std::fflush(stderr);
-    child = ::fork();
-    if (child < 0) {
-        complain(CMD, std::string("cannot start a process: ") + std::strerror(errno));
-        ::close(report[0]);
-        ::close(report[1]);
-        return RUN_CANNOT_START;
-    }
-    if (child == 0) {
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(start.hostFile.c_str(), cargv.data(), cenv.data());
-        int e = errno;
-        ssize_t ignored = ::write(report[1], &e, sizeof e);
-        (void)ignored;
-        ::_exit(RUN_NOT_FOUND);  // as a shell ends when it cannot run a program
-    }
-    ::close(report[1]);
-    int execErrno = 0;
-    ssize_t got;
-    do {
-        got = ::read(report[0], &execErrno, sizeof execErrno);
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof execErrno)) {
-        int status;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        complain(CMD, o.program + " (" + start.hostFile + ") cannot be started: " + std::strerror(execErrno));
-        return RUN_CANNOT_START;
-    }
-    return 0;
+    int e = ::posix_spawn(&child, start.hostFile.c_str(), nullptr, &attr, cargv.data(), cenv.data());
+    posix_spawnattr_destroy(&attr);
+    if (e == 0) return 0;
+    // No process to run it in; anything else is the exec's own refusal.
+    if (e == EAGAIN)
+        complain(CMD, std::string("cannot start a process: ") + std::strerror(e));
+    else
+        complain(CMD, o.program + " (" + start.hostFile + ") cannot be started: " + std::strerror(e));
+    return RUN_CANNOT_START;
 }
 
 // Waits until every descendant has ended; the started program's exit code.
