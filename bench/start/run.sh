@@ -2,9 +2,10 @@
 # Program starts against the cheapest start there is: FERRIX.EXE (run without
 # arguments on a machine: the run-time's whole start, the machine attached,
 # then its usage error), a static no-op host program, the same program linked
-# dynamically (the C library alone), and a no-op C++ program over the shared
-# C++ run-time; and `zel run` of FERRIX.EXE on the machine, what every
-# command of a test or a user pays. Each is started START_BENCH_STARTS times (300)
+# dynamically (the C library alone) and with libgcc's shared unwinder (which
+# every program over the control program's library loads), a no-op C++
+# program over the shared C++ run-time; and `zel run` of FERRIX.EXE on the
+# machine, what every command of a test or a user pays. Each is started START_BENCH_STARTS times (300)
 # in a row, in START_BENCH_ROUNDS rounds (5) that take the programs in turn,
 # so a busy machine slows all alike; the figures are the medians of the
 # rounds' medians.
@@ -21,7 +22,7 @@ STARTS=${START_BENCH_STARTS:-300}
 ROUNDS=${START_BENCH_ROUNDS:-5}
 BEFORE=${FERRIX_BEFORE:-}
 ZEL_BEFORE=${ZEL_BEFORE:-}
-for f in "$TIMER" "$HERE/start_bench_noop_static" "$HERE/start_bench_noop_dynamic" "$HERE/start_bench_noop_cxx" "$BUILD/bin/ferrix" "$BUILD/bin/zel"; do
+for f in "$TIMER" "$HERE/start_bench_noop_static" "$HERE/start_bench_noop_dynamic" "$HERE/start_bench_noop_cxx" "$HERE/start_bench_noop_unwinder" "$BUILD/bin/ferrix" "$BUILD/bin/zel"; do
   [ -x "$f" ] || { echo "bench/start: $f is missing; build first" >&2; exit 1; }
 done
 
@@ -41,6 +42,7 @@ names=(static cxx ferrix)
 for ((r = 0; r < ROUNDS; r++)); do
   all[static]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_static" | cut -d' ' -f1)"
   all[dynamic]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_dynamic" | cut -d' ' -f1)"
+  all[unwinder]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_unwinder" | cut -d' ' -f1)"
   all[cxx]+=" $("$TIMER" "$STARTS" "$HERE/start_bench_noop_cxx" | cut -d' ' -f1)"
   all[ferrix]+=" $("$TIMER" "$STARTS" "$BUILD/bin/ferrix" | cut -d' ' -f1)"
   [ -z "$BEFORE" ] || all[before]+=" $("$TIMER" "$STARTS" "$BEFORE" | cut -d' ' -f1)"
@@ -51,8 +53,6 @@ done
 static=$(echo "${all[static]}" | median)
 echo "bench/start: $STARTS starts a program, median of $ROUNDS rounds (ms a start)"
 printf '  %-44s %7.3f\n' "static no-op host program" "$static"
-printf '  %-44s %7.3f\n' "the same, linked dynamically (the C library)" "$(echo "${all[dynamic]}" | median)"
-printf '  %-44s %7.3f\n' "no-op C++ program (shared C++ run-time)" "$(echo "${all[cxx]}" | median)"
 # One program's line: its median and its ratio to the static no-op (and the goal, if any).
 against_static() {
   local label=$1 times=$2 goal=${3:-} ms
@@ -61,6 +61,9 @@ against_static() {
   printf '  %-44s %7.3f   (%.1f x the static no-op%s)\n' "$label" "$ms" \
     "$(awk -v a="$ms" -v b="$static" 'BEGIN { print a / b }')" "${goal:+; goal <= $goal}"
 }
+against_static "the same, linked dynamically (the C library)" "${all[dynamic]}"
+against_static "the same, with libgcc's shared unwinder" "${all[unwinder]}"
+against_static "no-op C++ program (shared C++ run-time)" "${all[cxx]}"
 against_static "FERRIX.EXE" "${all[ferrix]}" 1.5
 against_static "FERRIX.EXE of $BEFORE" "${all[before]:-}" 1.5
 against_static "zel run of FERRIX.EXE" "${all[zelrun]}"
