@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,13 @@ std::string folder() {
         if (!mkdtemp(t.data())) std::abort();
         return t;
     }();
+    // The folder goes when the run ends, so runs leave nothing in the
+    // temporary folder (registered once path is made, so it runs before
+    // path's own destructor).
+    static const bool removedAtExit = [] {
+        return std::atexit([] { std::filesystem::remove_all(folder()); }) == 0;
+    }();
+    (void)removedAtExit;
     return path;
 }
 

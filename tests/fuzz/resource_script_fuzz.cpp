@@ -69,6 +69,11 @@ const fs::path& folder() {
         std::ofstream(d / "toolkit" / "zel.h").flush();
         return d;
     }();
+    // The folder goes when the run ends, so runs leave nothing in the
+    // temporary folder (registered once dir is made, so it runs before
+    // dir's own destructor).
+    static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(folder()); }) == 0; }();
+    (void)removedAtExit;
     return dir;
 }
 
