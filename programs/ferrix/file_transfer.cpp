@@ -10,8 +10,6 @@ namespace packed = zel::packed;
 
 // The piece size of a streamed (big) packed file.
 constexpr size_t CHUNK = 256 * 1024;
-// A file listed up to this size is read as listed by the read of its magic.
-constexpr ULONG SMALL_FILE = 64 * 1024;
 
 // All of n bytes; a short write means the drive is full.
 APIRET writeAll(HFILE out, const uint8_t* data, size_t n) {

@@ -34,6 +34,10 @@ namespace ferrix {
 // larger either, unpacked in one call; bigger ones are streamed in chunks so
 // that memory stays bounded whatever the diskette holds.
 inline constexpr size_t WHOLE_LIMIT = 4u << 20;
+// A small file: listed at up to this size, it is read whole by the read that
+// looks for the magic, and it is what the reader threads take
+// (ordered_run.cpp); a bigger one is left to the writer.
+inline constexpr ULONG SMALL_FILE = 64u << 10;
 
 // What one thread keeps for a file it prepares: the decoder (its output
 // buffer, and a decompression context of its own or the one it shares with

@@ -18,7 +18,7 @@ constexpr unsigned WORKER_STACK = 64 * 1024;
 // decompression context for all of them: it unpacks one file at a time); together
 // the workers hold no more than HOLD_LIMIT bytes of prepared files (and
 // always at least one file while nothing is held). A file listed larger than
-// READER_LIMIT is left to the writer, which prepares it when it comes to it:
+// SMALL_FILE is left to the writer, which prepares it when it comes to it:
 // so the memory of a run is about that of the largest file plus
 // HOLD_LIMIT, as low as a run on one thread would need, while the many small
 // files, where a run spends its time per file, are read ahead. A wake-up
@@ -27,12 +27,11 @@ constexpr unsigned WORKER_STACK = 64 * 1024;
 // bound) is free again, and the writer only when it waits for the very file.
 constexpr size_t RING = 4;
 constexpr size_t HOLD_LIMIT = 1u << 20;
-constexpr ULONG READER_LIMIT = 64u << 10;
 // A workspace that grew past this for a big file gives its buffers back as
 // soon as the file is written.
 constexpr size_t KEEP_LIMIT = 128u << 10;
 // Workers are started only when the files they could take (those up to
-// READER_LIMIT) hold at least this many bytes together. Starting a thread
+// SMALL_FILE) hold at least this many bytes together. Starting a thread
 // and the wake-ups between it and the writer cost as much as they save, or
 // more, on every folder measured (medians of 30 direct starts, side by side,
 // a 15-core machine under a load of 6 to 8): 260 files of 200 bytes to 4 KB
@@ -109,7 +108,7 @@ void worker(void* arg) {
         std::unique_lock<std::mutex> g(sh.lock);
         while (!sh.stop && sh.nextFree < sh.items.size()) {
             size_t i = sh.nextFree;
-            if (sh.items[i].size > READER_LIMIT) {
+            if (sh.items[i].size > SMALL_FILE) {
                 ++sh.nextFree;
                 sh.slots[i].byWriter = true;
                 sh.slots[i].ready = true;
@@ -171,7 +170,7 @@ RunOutcome runInOrder(const std::vector<Item>& items, unsigned threads,
     size_t readable = 0;
     uint64_t readableBytes = 0;
     for (const Item& item : items) {
-        if (item.size <= READER_LIMIT) {
+        if (item.size <= SMALL_FILE) {
             ++readable;
             readableBytes += item.size;
         }
