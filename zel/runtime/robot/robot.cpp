@@ -196,9 +196,8 @@ private:
         if (ownTitled(c.control.window.title, own)) return clickWindow(own.hwnd, name, dbl);
         observe::SharedWindow other;
         if (!sharedTitled(c.control.window.title, other)) throw Failure{"no " + name};
-        LONG x = other.rc.xLeft + (other.rc.xRight - other.rc.xLeft) / 2;
-        LONG y = other.rc.yBottom + (other.rc.yTop - other.rc.yBottom) / 2;
-        sharedOutcome(observe::sharedScreen()->click(other.program, x, y, dbl, IDLE_WAIT),
+        POINTL at = middleOf(other.rc);
+        sharedOutcome(observe::sharedScreen()->click(other.program, at.x, at.y, dbl, IDLE_WAIT),
                       name + " is covered by another window", " again");
     }
 
@@ -207,9 +206,13 @@ private:
     void clickWindow(HWND h, const std::string& name, bool dbl) {
         observe::WindowView v;
         if (!drive::describe(h, v) || !v.visible) throw Failure{name + " is not visible"};
-        LONG x = v.rc.xLeft + (v.rc.xRight - v.rc.xLeft) / 2;
-        LONG y = v.rc.yBottom + (v.rc.yTop - v.rc.yBottom) / 2;
-        clickAt(x, y, h, name, dbl);
+        POINTL at = middleOf(v.rc);
+        clickAt(at.x, at.y, h, name, dbl);
+    }
+
+    // Where a person clicks a window: its middle.
+    static POINTL middleOf(const RECTL& rc) {
+        return {rc.xLeft + (rc.xRight - rc.xLeft) / 2, rc.yBottom + (rc.yTop - rc.yBottom) / 2};
     }
 
     // --- commands ---------------------------------------------------------------
