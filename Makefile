@@ -54,7 +54,7 @@ check-asan: deps
 check-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -DZEL_TSAN=ON -DZEL_BENCH=OFF -DZEL_DEMO_MACHINE=$(abspath $(BUILD_TSAN))/demo/machine $(CHECK_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
-	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout $(TEST_TIMEOUT) -L threads -j $(JOBS)
+	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:suppressions=$(abspath tests/support/tsan.supp) ctest --output-on-failure --timeout $(TEST_TIMEOUT) -L threads -j $(JOBS)
 
 # The fuzz harnesses (tests/fuzz): clang, coverage-instrumented, under
 # AddressSanitizer + UndefinedBehaviorSanitizer, in a build folder of their own.

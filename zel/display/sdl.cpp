@@ -563,14 +563,3 @@ extern "C" bool zel_sdl_start(char* error, size_t size) {
     if (size) std::snprintf(error, size, "%s", e.c_str());
     return ok;
 }
-
-#if defined(__SANITIZE_THREAD__)
-// The race detector's default suppressions for every program that loads the
-// SDL front end: the host's software GL renderer, which SDL may pick for the
-// window, runs threads of its own whose locking the detector cannot see
-// (it is not built for the detector). Nothing of ours is suppressed.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:swrast_dri.so\n"
-           "race:libgallium\n";
-}
-#endif
