@@ -20,15 +20,17 @@
 // other failed call its own error. A target file whose transfer failed is
 // deleted, so no partial file is ever left behind.
 //
-// A packed file is unpacked beside its target into a file named "~FX"
-// followed by the file's place in the listing in five digits and ".TMP"
-// (~FX00012.TMP; no file of the diskette set or of an installation is named
-// so), which takes the target's place once it is complete and its check
-// has passed: the old target is deleted and the temporary file renamed.
-// Killed or quit half-way, a run leaves the old target or none, never a
-// short one, and perhaps a temporary file: a run into a folder first
-// deletes every file of that pattern it finds there. An ordinary file is
-// copied by the system, which writes beside the target and renames too.
+// A packed file is unpacked into a file of the target's folder that has no
+// name yet (ZelOpenNameless), which takes the target's name once it is
+// complete and its check has passed: the old target is deleted and the new
+// file named. Killed or quit half-way, a run leaves the old target or none,
+// never a short one, and nothing of the file it was writing. An ordinary
+// file is copied by the system, which names its copy only when whole too.
+// Earlier builds unpacked beside the target into a file named "~FX", the
+// file's place in the listing in five digits, and ".TMP" (~FX00012.TMP; no
+// file of the diskette set or of an installation is named so), which a
+// killed run left behind: a run into a folder first deletes every file of
+// that pattern it finds there.
 //
 // In a run of several megabytes of small files a few threads read and
 // unpack them while one writes the target folder in listing order
@@ -156,12 +158,6 @@ std::string folded(const std::string& name) {
 
 constexpr size_t TEMP_DIGITS = 5;
 
-// The temporary name of the file at `place` in the listing.
-std::string tempName(size_t place) {
-    std::string digits = std::to_string(place % 100000);
-    return "~FX" + std::string(TEMP_DIGITS - digits.size(), '0') + digits + ".TMP";
-}
-
 bool isTempName(const std::string& name) {
     std::string f = folded(name);
     if (f.size() != 3 + TEMP_DIGITS + 4 || f.compare(0, 3, "~FX") != 0 ||
@@ -173,7 +169,8 @@ bool isTempName(const std::string& name) {
 // The names the target folder holds (files and folders, case folded, to
 // their spelling there), or false when it cannot be listed: then every
 // target is taken to exist.
-// The temporary files an interrupted run left there go into `stale`.
+// The temporary files an interrupted run of an earlier build left there go
+// into `stale`.
 bool namesInTarget(const std::string& target, std::unordered_map<std::string, std::string>& names,
                    std::vector<std::string>& stale) {
     std::vector<Listed> all;
@@ -240,7 +237,7 @@ int ZelMain(int argc, char* argv[]) {
         auto old = existing.find(folded(f.name));
         const std::string& name = old != existing.end() ? old->second : f.name;
         items.push_back(
-            {sourceDir + f.name, target + name, target + tempName(i), f.size, !known || old != existing.end()});
+            {sourceDir + f.name, target + name, f.size, !known || old != existing.end()});
     }
 
     ferrix::RunOutcome run = ferrix::runInOrder(items, std::min<size_t>(MAX_THREADS, items.size()), [&](size_t i) {

@@ -190,27 +190,22 @@ APIRET finish(const Item& item, Prepared& p) {
             discard(p);
             return ERROR_ACCESS_DENIED;
         }
-        // Unpacked beside the target under the temporary name, and put in
-        // its place only once it is complete and its check has passed: an
-        // interrupted run leaves the old target or none, never a short one.
+        // Unpacked into a file that has no name yet, which takes the
+        // target's once it is complete and its check has passed: an
+        // interrupted run leaves the old target or none, never a short one,
+        // and nothing of the new one.
         HFILE out = 0;
-        ULONG action = 0;
-        rc = DosOpen(item.temp.c_str(), &out, &action, 0, FILE_NORMAL,
-                     OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                     OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_SEQUENTIAL, nullptr);
+        rc = ZelOpenNameless(item.target.c_str(), &out);
         if (rc == NO_ERROR) {
             rc = writeUnpacked(out, p);
-            APIRET closed = DosClose(out);
-            if (rc == NO_ERROR) rc = closed;
             if (rc == NO_ERROR && replacing) {
                 APIRET gone = DosDelete(item.target.c_str());
                 if (gone != ERROR_FILE_NOT_FOUND) rc = gone;
             }
-            if (rc == NO_ERROR) rc = DosMove(item.temp.c_str(), item.target.c_str());
-            if (rc != NO_ERROR) {
-                DosDelete(item.temp.c_str());
-                if (replacing) DosDelete(item.target.c_str());
-            }
+            if (rc == NO_ERROR) rc = ZelNameFile(out);
+            APIRET closed = DosClose(out);
+            if (rc == NO_ERROR) rc = closed;
+            if (rc != NO_ERROR && (replacing || closed != NO_ERROR)) DosDelete(item.target.c_str());
         }
         discard(p);
         return rc;

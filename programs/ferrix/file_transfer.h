@@ -5,17 +5,16 @@
 //            unpacks it into memory (a big one is left open, to be streamed).
 //            It touches nothing in the target folder.
 //   finish   writes the target: the system's copy for an ordinary file; for a
-//            packed one, the unpacked bytes written to a new file of the
-//            item's temporary name beside the target, which replaces the
-//            target once it is complete and checked.
+//            packed one, the unpacked bytes written to a new file that has
+//            no name yet (ZelOpenNameless), which takes the target's place
+//            once it is complete and checked.
 //
 // Together they make the calls of a transfer that takes both halves at once,
 // and every fault gives the same error number at the same point: a fault in
 // opening the source or reading its magic comes before the target is
 // touched; a fault in reading the rest or unpacking it comes after the
-// temporary file is opened, and that file and the target are then deleted,
-// as the target is after any failed transfer, so no partial file is ever
-// left behind.
+// nameless file is opened, which then goes, and the target is deleted, as it
+// is after any failed transfer, so no partial file is ever left behind.
 #ifndef PROGRAMS_FERRIX_FILE_TRANSFER_H
 #define PROGRAMS_FERRIX_FILE_TRANSFER_H
 

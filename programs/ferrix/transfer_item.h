@@ -10,7 +10,6 @@ namespace ferrix {
 
 struct Item {
     std::string source, target;  // ZEL paths
-    std::string temp;            // where a packed file is unpacked before it takes the target's place
     ULONG size = 0;              // as listed
     bool targetMayExist = true;  // false only when the target folder's listing lacked the name
 };

@@ -1,6 +1,7 @@
 // FERRIX.EXE killed in the middle of a big packed file: the file's real
-// name never holds a short file, and the next run into the folder removes
-// what the killed one left and completes.
+// name never holds a short file, the file being written leaves nothing, and
+// the next run into the folder completes (removing what killed runs of
+// earlier builds left).
 #include "run_helpers.h"
 
 #include "packed_format.h"
@@ -10,10 +11,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -26,14 +28,6 @@ Outcome zel(std::vector<std::string> args) {
     return runProgram(args);
 }
 
-bool isTemp(const std::string& name) {
-    // "~FX", five digits, ".TMP", in either case.
-    if (name.size() != 12 || ::strncasecmp(name.c_str(), "~FX", 3) != 0 ||
-        ::strcasecmp(name.c_str() + 8, ".TMP") != 0)
-        return false;
-    return std::all_of(name.begin() + 3, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -41,11 +35,30 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return out;
 }
 
-// Size of the first temporary file in dir, or -1.
-long long tempSize(const fs::path& dir) {
+// The size of a file in `dir` that has no name, held open by a process of
+// process group `group` (the host shows it as "DIR/#INODE (deleted)"), or -1.
+long long namelessSize(pid_t group, const fs::path& dir) {
+    std::string prefix = fs::canonical(dir).string() + "/#";
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (isTemp(e.path().filename().string())) return static_cast<long long>(e.file_size(ec));
+    for (const auto& proc : fs::directory_iterator("/proc", ec)) {
+        std::string pid = proc.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = slurp(proc.path() / "stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int pgrp = 0;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3 || pgrp != group)
+            continue;
+        for (const auto& fd : fs::directory_iterator(proc.path() / "fd", ec)) {
+            std::string where = fs::read_symlink(fd.path(), ec).string();
+            if (ec || where.compare(0, prefix.size(), prefix) != 0 || where.find(" (deleted)") == std::string::npos)
+                continue;
+            struct stat st;
+            if (::stat(fd.path().c_str(), &st) == 0) return static_cast<long long>(st.st_size);
+        }
+    }
     return -1;
 }
 
@@ -66,7 +79,8 @@ TEST(FerrixInterrupted, NeverLeavesAShortFileUnderItsName) {
     spit(disk / "SRC/SMALL.TXT", "small");
     fs::create_directories(out);
     spit(out / "BIG.BIN", "the old contents");
-    // What killed runs left, and names that only look like it.
+    // What killed runs of earlier builds left, and names that only look
+    // like it.
     spit(out / "~FX00042.TMP", "stale");
     spit(out / "~fx00007.tmp", "stale");
     spit(out / "~FX1.TMP", "kept");
@@ -100,7 +114,7 @@ TEST(FerrixInterrupted, NeverLeavesAShortFileUnderItsName) {
     bool begun = false;
     int status = 0;
     for (int i = 0; i < 200000 && !begun; ++i) {
-        begun = slurp(outputFile).find("-A:\\SRC\\BIG.BIN") != std::string::npos && tempSize(out) > 0;
+        begun = slurp(outputFile).find("-A:\\SRC\\BIG.BIN") != std::string::npos && namelessSize(pid, out) > 0;
         if (!begun) {
             if (::waitpid(pid, &status, WNOHANG) == pid) break;
             std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -111,13 +125,15 @@ TEST(FerrixInterrupted, NeverLeavesAShortFileUnderItsName) {
     ASSERT_TRUE(begun) << "the big file's transfer was never seen under way";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it could be killed";
 
-    // The old file as it was (or none), never part of the new one.
+    // The old file as it was (or none), never part of the new one, and
+    // nothing else: the file being written had no name. The killed run had
+    // removed what earlier runs left.
+    std::vector<std::string> left = namesIn(out);
     if (fs::exists(out / "BIG.BIN")) {
         EXPECT_EQ(slurp(out / "BIG.BIN"), "the old contents");
+        left.erase(left.begin());
     }
-    long long partial = tempSize(out);
-    EXPECT_GT(partial, 0);
-    EXPECT_LT(partial, static_cast<long long>(big.size()));
+    EXPECT_EQ(left, (std::vector<std::string>{"~FX1.TMP", "~FXABCDE.TMP"}));
 
     Outcome again = zel({"run", machine.string(), "--headless", "--", "A:\\FERRIX.EXE", "A:\\SRC\\*", "D:\\OUT"});
     ASSERT_EQ(again.code, 0) << again.out << again.err;

@@ -10,6 +10,7 @@
 #include "control/handles.h"
 #include "control/machine.h"
 #include "control/machine_snapshot.h"
+#include "control/nameless.h"
 #include "control/paths.h"
 #include "control/pipe_ahead.h"
 #include "control/threads.h"
@@ -31,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -217,11 +217,6 @@ int copyData(int in, int out, uint64_t size) {
     }
 }
 
-// The copy's name while it is written: beside the target, so the rename is
-// within one folder, and hidden, as the host's dot files are.
-constexpr const char* COPY_TEMP_PREFIX = ".zel-copy.";
-constexpr int COPY_TEMP_TRIES = 100;
-
 // The process's file creation mask, read once: nothing in the platform
 // changes it, and asking for it (umask) would change it for a moment under
 // every other thread. -1 when the host does not tell.
@@ -264,33 +259,14 @@ void giveRunBits(const std::string& hostPath) {
     if ((st.st_mode & run) != run) ::chmod(hostPath.c_str(), (st.st_mode & 07777) | run);
 }
 
-// Creates a new file of a name not yet taken in `folder`, with the mode
-// bits `mode` when the creation mask lets them through (mode bits the mask
-// takes away, and the set-id and sticky bits, need a change afterwards:
-// `exact` tells whether the file has its mode). The descriptor, or -1 with
-// errno set.
-int createCopyFile(const std::string& folder, mode_t mode, std::string& name, bool& exact) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    int mask = creationMask();
-    exact = mask >= 0 && (mode & 07000) == 0 && (mode & static_cast<mode_t>(mask)) == 0;
-    for (int attempt = 0; attempt < COPY_TEMP_TRIES; ++attempt) {
-        uint64_t bits = random();
-        name = folder + "/" + COPY_TEMP_PREFIX;
-        for (int i = 0; i < 6; ++i, bits /= sizeof letters - 1) name += letters[bits % (sizeof letters - 1)];
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? mode : 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes a copy of source into a new file beside target and renames it over
-// target, so a failed copy never leaves a half-written target behind. The
-// copy keeps the source's mode bits (the run bit included) and times.
+// Writes a copy of source into a new file that takes the target's name once
+// it is whole (nameless.h), so a failed copy never leaves a half-written
+// target behind; an existing target is replaced in one step. The copy keeps
+// the source's mode bits (the run bit included) and times.
 // resolved: the target's resolution by the calling call (it knows the
-// target's folder); sourceStatus, when given, the source's status as the
-// same call's resolution took it a moment ago, used instead of asking again.
+// target's folder and whether the target exists); sourceStatus, when given,
+// the source's status as the same call's resolution took it a moment ago,
+// used instead of asking again.
 APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
                   const struct stat* sourceStatus = nullptr) {
     fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -301,24 +277,39 @@ APIRET copyFileTo(const std::string& source, const std::string& target, const pa
     else if (::fstat(in.get(), &st) != 0)
         return fs::fromErrno(errno);
     paths::FolderChange change(target, resolved);
-    std::string temp;
-    bool exact = false;
+    // Mode bits the creation mask takes away, and the set-id and sticky
+    // bits, need a change afterwards.
     mode_t mode = st.st_mode & 07777;
-    fs::Fd out(createCopyFile(dirName(target), mode, temp, exact));
-    if (!out) return fs::fromErrno(errno);
+    int mask = creationMask();
+    bool exact = mask >= 0 && (mode & 07000) == 0 && (mode & static_cast<mode_t>(mask)) == 0;
+    // A file replaced keeps its place until the copy is whole: the copy is
+    // written under a hidden name and renamed over it. A new one is made
+    // nameless and named.
+    int outFd = -1;
+    std::string hidden;
+    if (int err = nameless::create(dirName(target), exact ? mode : 0600, outFd, hidden, resolved.exists))
+        return fs::fromErrno(err);
+    fs::Fd out(outFd);
     int err = copyData(in.get(), out.get(), static_cast<uint64_t>(st.st_size));
     if (!err && !exact && ::fchmod(out.get(), mode) != 0) err = errno;
     if (!err) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
     }
-    if (int closed = out.close(); closed && !err) err = closed;
     in.reset();
-    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
-        return fs::fromErrno(err);
+    if (!hidden.empty()) {
+        // Closed before it is named, so that a write the host reports only
+        // at close fails the copy.
+        if (!err) err = out.close();
+        if (!err) err = nameless::name(-1, hidden, target, true);
+        if (err) nameless::discard(hidden);
+    } else if (!err) {
+        // A nameless file is named while it is open; what its close reports
+        // then takes the name away again.
+        err = nameless::name(out.get(), hidden, target, true);
+        if (!err && (err = out.close()) != 0) ::unlink(target.c_str());
     }
+    if (err) return fs::fromErrno(err);
     change.commit(true);
     return NO_ERROR;
 }
@@ -627,7 +618,72 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
 
 extern "C" APIRET APIENTRY DosClose(HFILE hFile) {
     threads::checkpoint();
-    return handles::close(hFile) ? NO_ERROR : ERROR_INVALID_HANDLE;
+    handles::Entry e;
+    if (!handles::take(hFile, e)) return ERROR_INVALID_HANDLE;
+    fs::Fd fd(e.fd);
+    if (e.nameless) {
+        // Never named: the file goes, and so does the room its bytes took.
+        struct stat st;
+        uint64_t size = ::fstat(fd.get(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        fd.reset();
+        nameless::discard(e.hidden);
+        const auto held = e.machine ? e.machine : machineSnapshot();
+        drives::release(*held, e.drive, e.hostPath, size);
+    }
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf) {
+    threads::checkpoint();
+    if (!pszFileName || !phf) return ERROR_INVALID_PARAMETER;
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
+    paths::Resolved r = paths::resolve(m, pszFileName);
+    if (r.error) return r.error;
+    if (r.hostPath == r.root || (r.exists && r.isDir) || r.reserved) return ERROR_ACCESS_DENIED;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
+    int fd = -1;
+    handles::Entry e;
+    if (int err = nameless::create(dirName(r.hostPath), programName(r.hostPath) ? 0777 : 0666, fd, e.hidden))
+        return fs::fromErrno(err);
+    e.kind = handles::Kind::File;
+    e.fd = fd;
+    e.drive = r.drive;
+    e.hostPath = r.hostPath;
+    e.zelPath = r.zelPath;
+    e.openMode = OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE;
+    e.writable = true;
+    e.nameless = true;
+    if (m.drives[r.drive].kind == DriveKind::Fixed) e.machine = held;
+    HFILE h = handles::add(e);
+    if (h == handles::INVALID) {
+        ::close(fd);
+        nameless::discard(e.hidden);
+        return ERROR_TOO_MANY_OPEN_FILES;
+    }
+    *phf = h;
+    return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY ZelNameFile(HFILE hFile) {
+    threads::checkpoint();
+    handles::Entry e;
+    if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    if (!e.nameless) return ERROR_ACCESS_DENIED;
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
+    // The name as it resolves now: its folder may have changed since the
+    // open, and a name taken meanwhile is never replaced.
+    paths::Resolved r = paths::resolve(m, e.zelPath);
+    if (r.error) return r.error;
+    if (r.exists || r.reserved || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
+    paths::FolderChange change(r.hostPath, r);
+    if (int err = nameless::name(e.fd, e.hidden, r.hostPath, false))
+        return err == EEXIST ? ERROR_ACCESS_DENIED : fs::fromErrno(err);
+    change.commit(true);
+    handles::named(hFile, e.fd, r.hostPath);
+    return NO_ERROR;
 }
 
 extern "C" APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {

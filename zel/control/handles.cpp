@@ -78,6 +78,23 @@ bool close(HFILE h) {
     return true;
 }
 
+bool named(HFILE h, int fd, const std::string& hostPath) {
+    std::lock_guard<std::mutex> g(tableLock);
+    if (h >= MAX_HANDLES || !table[h] || table[h]->fd != fd) return false;
+    table[h]->nameless = false;
+    table[h]->hidden.clear();
+    table[h]->hostPath = hostPath;
+    return true;
+}
+
+bool take(HFILE h, Entry& out) {
+    std::lock_guard<std::mutex> g(tableLock);
+    if (h >= MAX_HANDLES || !table[h]) return false;
+    out = std::move(*table[h]);
+    table[h].reset();
+    return true;
+}
+
 int standardFd(int n) {
     std::lock_guard<std::mutex> g(tableLock);
     if (n < 0 || n > 2 || !table[n]) return -1;

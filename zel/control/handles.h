@@ -46,6 +46,11 @@ struct Entry {
     // calls keep asking: the diskette may have been changed under the
     // handle, and a write then must not count on the new one's room.
     std::shared_ptr<const MachineConfig> machine;
+    // A file of ZelOpenNameless not named yet (nameless.h): hostPath is the
+    // name it is to have, hidden the hidden name it has meanwhile ("" when
+    // it has none).
+    bool nameless = false;
+    std::string hidden;
 };
 
 inline constexpr HFILE INVALID = 0xFFFFFFFFu;
@@ -64,6 +69,12 @@ bool get(HFILE h, Entry& out);
 bool put(HFILE h, const Entry& e);
 // Removes h, closing its descriptor. False when h is not open.
 bool close(HFILE h);
+// A nameless file's handle (Entry::nameless) now names hostPath: false when
+// h no longer holds the descriptor fd.
+bool named(HFILE h, int fd, const std::string& hostPath);
+// Removes h without closing its descriptor, which out then owns. False when
+// h is not open.
+bool take(HFILE h, Entry& out);
 // Host descriptor that a child should receive as its descriptor n (0..2),
 // or -1 when the process's handle n is closed.
 int standardFd(int n);

@@ -89,6 +89,9 @@ extern "C" APIRET APIENTRY DosDupHandle(HFILE hFile, PHFILE phfNew) {
     if (!phfNew) return ERROR_INVALID_PARAMETER;
     Entry e;
     if (!handles::get(hFile, e)) return ERROR_INVALID_HANDLE;
+    // A nameless file goes when its handle is closed (DosClose): one handle
+    // of it only, until it is named.
+    if (e.nameless) return ERROR_ACCESS_DENIED;
     HFILE target = *phfNew;
     if (target != handles::INVALID && target >= static_cast<HFILE>(handles::MAX_HANDLES))
         return ERROR_INVALID_HANDLE;
@@ -108,7 +111,13 @@ extern "C" APIRET APIENTRY DosDupHandle(HFILE hFile, PHFILE phfNew) {
         *phfNew = h;
         return NO_ERROR;
     }
-    // Onto a fixed handle (0, 1 and 2 included): whatever it held is closed.
+    // Onto a fixed handle (0, 1 and 2 included): whatever it held is closed,
+    // unless it is a nameless file, which only DosClose ends.
+    Entry there;
+    if (handles::get(target, there) && there.nameless) {
+        if (copy.fd >= 0) ::close(copy.fd);
+        return ERROR_ACCESS_DENIED;
+    }
     handles::put(target, copy);
     return NO_ERROR;
 }

@@ -224,6 +224,21 @@ APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInf
    bit, so a program file stays runnable. */
 APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option);
 APIRET APIENTRY DosDelete(PCSZ pszFile);
+/* ZEL's own calls: a file that takes its name only once it is whole.
+   ZelOpenNameless opens, for writing, a new file that has no name yet and
+   is to be named pszFileName; the path is resolved, checked and its room
+   counted as DosOpen does for a file it creates (its folder must exist; a
+   name that is taken does not fail here). DosWrite, DosSetFileSize,
+   DosSetFilePtr and DosQueryFileInfo work on the handle as on any file.
+   ZelNameFile gives it that name: ERROR_ACCESS_DENIED when a file or
+   directory of that name exists by then, in any letter case (the file stays
+   nameless); the handle stays open. A handle closed before it is named
+   leaves nothing behind, and neither does a process that ends or is killed
+   meanwhile (unless the host's file system cannot make nameless files:
+   then a hidden file ".zel-copy.*" beside the target may remain). Such a
+   handle cannot be duplicated until it is named. */
+APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf);
+APIRET APIENTRY ZelNameFile(HFILE hFile);
 /* Renames or moves a file or a directory (with all it holds) within one
    drive: ERROR_NOT_SAME_DEVICE across drives, ERROR_ACCESS_DENIED when the
    new name exists (unless it is the old one spelt in another case, which
