@@ -162,8 +162,14 @@ Prepared prepare(const std::string& source, ULONG listedSize, Workspace& ws) {
         p.stream = in;
         return p;
     }
-    if (p.packed) readWhole(in, listedSize, ws, p, atEnd);
-    DosClose(in);
+    if (p.packed) {
+        readWhole(in, listedSize, ws, p, atEnd);
+        DosClose(in);
+    } else if (p.sourceError == NO_ERROR) {
+        p.source = in;  // finish copies it as it is open
+    } else {
+        DosClose(in);
+    }
     return p;
 }
 
@@ -217,14 +223,21 @@ APIRET finish(const Item& item, Prepared& p) {
     // unpacked file that failed half-way is never put in place, and an older
     // copy that a failed plain copy would otherwise leave looking like a
     // finished transfer is removed.
-    rc = DosCopy(item.source.c_str(), item.target.c_str(), DCPY_EXISTING);
+    if (p.source) {
+        rc = ZelCopyFromHandle(p.source, item.target.c_str(), DCPY_EXISTING);
+        discard(p);
+    } else {
+        rc = DosCopy(item.source.c_str(), item.target.c_str(), DCPY_EXISTING);
+    }
     if (rc != NO_ERROR) DosDelete(item.target.c_str());
     return rc;
 }
 
 void discard(Prepared& p) {
     if (p.stream) DosClose(p.stream);
+    if (p.source) DosClose(p.source);
     p.stream = 0;
+    p.source = 0;
 }
 
 }  // namespace ferrix

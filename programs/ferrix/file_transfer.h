@@ -4,7 +4,8 @@
 //            of the packed format, and for a packed file reads it whole and
 //            unpacks it into memory (a big one is left open, to be streamed).
 //            It touches nothing in the target folder.
-//   finish   writes the target: the system's copy for an ordinary file; for a
+//   finish   writes the target: the system's copy of the open file for an
+//            ordinary one (ZelCopyFromHandle); for a
 //            packed one, the unpacked bytes written to a new file that has
 //            no name yet (ZelOpenNameless), which takes the target's place
 //            once it is complete and checked.
@@ -68,6 +69,9 @@ struct Prepared {
     // A big packed file: still open, its first `have` bytes in the
     // workspace; finish (or close) streams and closes it.
     HFILE stream = 0;
+    // An ordinary file: still open, for finish to copy (and close), so that
+    // the system neither looks it up nor opens it again.
+    HFILE source = 0;
     bool streaming = false;
     size_t have = 0;
     Workspace* ws = nullptr;

@@ -183,35 +183,35 @@ int openExistingFile(const std::string& path, int flags) {
 
 constexpr size_t COPY_CHUNK = 256 * 1024;
 
-// Copies the bytes of file descriptor in to out; returns 0 or an errno.
+// Copies the bytes of file descriptor in, from its start, to out; returns
+// 0 or an errno. The source is read at explicit offsets, so its own
+// position is left as it was (the source may be a program's open handle).
 // The host copies in the kernel where it can (no bytes pass through here);
 // where it cannot (an appending target, another file system type), the
-// bytes go through a buffer from the current offsets on. size: the
+// bytes go through a buffer, written at out's current offset. size: the
 // source's size when the copy began; the kernel's copy ends there without
 // asking once more for the end it already knows of.
 int copyData(int in, int out, uint64_t size) {
-    uint64_t copied = 0;
-    while (copied < size) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, COPY_CHUNK, 0);
+    loff_t at = 0;
+    while (static_cast<uint64_t>(at) < size) {
+        ssize_t n = ::copy_file_range(in, &at, out, nullptr, COPY_CHUNK, 0);
         if (n == 0) return 0;
-        if (n > 0) {
-            copied += static_cast<uint64_t>(n);
-            continue;
-        }
+        if (n > 0) continue;
         if (errno == EINTR) continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
             return errno;
         break;
     }
-    if (copied >= size) return 0;
+    if (static_cast<uint64_t>(at) >= size) return 0;
     std::unique_ptr<char[]> buf(new char[COPY_CHUNK]);  // always read into first
     while (true) {
-        ssize_t r = ::read(in, buf.get(), COPY_CHUNK);
+        ssize_t r = ::pread(in, buf.get(), COPY_CHUNK, at);
         if (r < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (r == 0) return 0;
+        at += r;
         size_t done = 0;
         if (int err = writeAll(out, buf.get(), static_cast<size_t>(r), done, false)) return err;
     }
@@ -267,15 +267,8 @@ void giveRunBits(const std::string& hostPath) {
 // target's folder and whether the target exists); sourceStatus, when given,
 // the source's status as the same call's resolution took it a moment ago,
 // used instead of asking again.
-APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
-                  const struct stat* sourceStatus = nullptr) {
-    fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) return fs::fromErrno(errno);
-    struct stat st;
-    if (sourceStatus)
-        st = *sourceStatus;
-    else if (::fstat(in.get(), &st) != 0)
-        return fs::fromErrno(errno);
+// in: the source, open; st: its status.
+APIRET copyOpenFileTo(int in, const struct stat& st, const std::string& target, const paths::Resolved& resolved) {
     paths::FolderChange change(target, resolved);
     // Mode bits the creation mask takes away, and the set-id and sticky
     // bits, need a change afterwards.
@@ -290,13 +283,12 @@ APIRET copyFileTo(const std::string& source, const std::string& target, const pa
     if (int err = nameless::create(dirName(target), exact ? mode : 0600, outFd, hidden, resolved.exists))
         return fs::fromErrno(err);
     fs::Fd out(outFd);
-    int err = copyData(in.get(), out.get(), static_cast<uint64_t>(st.st_size));
+    int err = copyData(in, out.get(), static_cast<uint64_t>(st.st_size));
     if (!err && !exact && ::fchmod(out.get(), mode) != 0) err = errno;
     if (!err) {
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
     }
-    in.reset();
     if (!hidden.empty()) {
         // Closed before it is named, so that a write the host reports only
         // at close fails the copy.
@@ -312,6 +304,18 @@ APIRET copyFileTo(const std::string& source, const std::string& target, const pa
     if (err) return fs::fromErrno(err);
     change.commit(true);
     return NO_ERROR;
+}
+
+APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
+                  const struct stat* sourceStatus = nullptr) {
+    fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return fs::fromErrno(errno);
+    struct stat st;
+    if (sourceStatus)
+        st = *sourceStatus;
+    else if (::fstat(in.get(), &st) != 0)
+        return fs::fromErrno(errno);
+    return copyOpenFileTo(in.get(), st, target, resolved);
 }
 
 APIRET appendFileTo(const std::string& source, const std::string& target, off_t oldSize) {
@@ -477,10 +481,13 @@ APIRET copyTree(const MachineConfig& m, const paths::Resolved& rs, const paths::
     return NO_ERROR;
 }
 
-APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option) {
+// A file's copy onto the target rt: the source named by rs, or (sourceFd
+// given) open on sourceFd, whose status is ss.
+APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::Resolved& rt, ULONG option,
+                int sourceFd = -1, const struct stat* sourceStatus = nullptr) {
     if (rt.reserved || (rt.exists && rt.isDir)) return ERROR_ACCESS_DENIED;
     // Both were asked about by their resolution, a moment ago.
-    const struct stat& ss = rs.status;
+    const struct stat& ss = sourceStatus ? *sourceStatus : rs.status;
     const struct stat& ts = rt.status;
     uint64_t size = static_cast<uint64_t>(ss.st_size), old = 0;
     bool append = option & DCPY_APPEND;
@@ -497,7 +504,9 @@ APIRET copyFile(const MachineConfig& m, const paths::Resolved& rs, const paths::
         return NO_ERROR;
     }
     if (APIRET rc = room.take(size > old ? size - old : 0)) return rc;
-    if (APIRET rc = copyFileTo(rs.hostPath, rt.hostPath, rt, &rs.status)) return rc;
+    APIRET rc = sourceFd >= 0 ? copyOpenFileTo(sourceFd, ss, rt.hostPath, rt)
+                              : copyFileTo(rs.hostPath, rt.hostPath, rt, &ss);
+    if (rc) return rc;
     room.keep();
     room.giveBack(old > size ? old - size : 0);
     return NO_ERROR;
@@ -864,6 +873,27 @@ extern "C" APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option)
     if (rt.error) return rt.error;
     if (APIRET rc = drives::writeProtected(m, rt.drive)) return rc;
     return rs.isDir ? copyTree(m, rs, rt, option) : copyFile(m, rs, rt, option);
+}
+
+extern "C" APIRET APIENTRY ZelCopyFromHandle(HFILE hfSource, PCSZ pszTarget, ULONG option) {
+    threads::checkpoint();
+    if (!pszTarget) return ERROR_INVALID_PARAMETER;
+    if (option & ~static_cast<ULONG>(DCPY_EXISTING | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
+    handles::Entry e;
+    if (!handles::get(hfSource, e)) return ERROR_INVALID_HANDLE;
+    if (e.kind != handles::Kind::File || e.nameless || (e.openMode & ACCESS_BITS) == OPEN_ACCESS_WRITEONLY)
+        return ERROR_ACCESS_DENIED;
+    struct stat ss;
+    if (::fstat(e.fd, &ss) != 0) return fs::fromErrno(errno);
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
+    paths::Resolved rt = paths::resolve(m, pszTarget);
+    if (rt.error) return rt.error;
+    if (APIRET rc = drives::writeProtected(m, rt.drive)) return rc;
+    paths::Resolved rs;
+    rs.drive = e.drive;
+    rs.hostPath = e.hostPath;
+    return copyFile(m, rs, rt, option, e.fd, &ss);
 }
 
 extern "C" APIRET APIENTRY DosDelete(PCSZ pszFile) {

@@ -44,6 +44,23 @@ std::string folderOf(const std::string& hostPath) {
 
 std::string fdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// A process that may link a descriptor itself (it holds the host's
+// capability to search any folder, as one run by root does) saves the walk
+// through /proc: about 3 us a file here. The first refusal (ENOENT, the
+// host's answer without the capability) is remembered.
+std::atomic<bool> linkByDescriptor{true};
+
+int linkAs(int fd, const std::string& target) {
+    if (linkByDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return errno;
+        // ENOENT may also mean the target's folder is gone: asked once more
+        // through /proc, which tells.
+        linkByDescriptor.store(false, std::memory_order_relaxed);
+    }
+    return ::linkat(AT_FDCWD, fdPath(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 int create(const std::string& folder, mode_t mode, int& fd, std::string& hidden, bool hiddenName) {
@@ -75,15 +92,15 @@ int name(int fd, std::string& hidden, const std::string& target, bool replace) {
         hidden.clear();
         return 0;
     }
-    if (::linkat(AT_FDCWD, fdPath(fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    if (errno != EEXIST || !replace) return errno;
+    int err = linkAs(fd, target);
+    if (err != EEXIST || !replace) return err;
     // Over a file: linked under a hidden name first, then renamed over it,
     // so the target is never missing.
     for (int attempt = 0; attempt < HIDDEN_TRIES; ++attempt) {
         std::string beside = hiddenCandidate(folderOf(target));
-        if (::linkat(AT_FDCWD, fdPath(fd).c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST) continue;
-            return errno;
+        if (int failed = linkAs(fd, beside)) {
+            if (failed == EEXIST) continue;
+            return failed;
         }
         if (::rename(beside.c_str(), target.c_str()) != 0) {
             int err = errno;
@@ -100,6 +117,9 @@ void discard(std::string& hidden) {
     hidden.clear();
 }
 
-void useHiddenNamesOnly(bool on) { hiddenOnly.store(on, std::memory_order_relaxed); }
+void useOnly(Way way) {
+    hiddenOnly.store(way == Way::HiddenNames, std::memory_order_relaxed);
+    linkByDescriptor.store(way == Way::Best, std::memory_order_relaxed);
+}
 
 }  // namespace zel::nameless

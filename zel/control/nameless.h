@@ -6,8 +6,9 @@
 // none behind.
 //
 // On the host that is a file opened with O_TMPFILE in the target's folder and
-// linked to its name when it is whole (linkat of /proc/self/fd/N, which needs
-// no privilege, unlike a link of the descriptor itself). Killed before, the
+// linked to its name when it is whole: a link of the descriptor itself where
+// the process may make one (it needs the capability to search any folder),
+// otherwise a link of /proc/self/fd/N, which needs none. Killed before, the
 // process leaves nothing at all. Where the host cannot make one (a file
 // system without O_TMPFILE, no /proc mounted), the file is made under a
 // hidden name beside its target (".zel-copy." and six letters: a dot file,
@@ -48,9 +49,14 @@ int name(int fd, std::string& hidden, const std::string& target, bool replace);
 // descriptor is the caller's to close.
 void discard(std::string& hidden);
 
-// Tests: true makes every file of this process take the hidden name, as on
-// a host that cannot make nameless files.
-void useHiddenNamesOnly(bool on);
+// Tests: the ways this process makes and names its files, as on a host that
+// lets it do less.
+enum class Way {
+    Best,         // what the host allows
+    LinkByProc,   // nameless files, named through /proc
+    HiddenNames,  // no nameless files
+};
+void useOnly(Way way);
 
 }  // namespace zel::nameless
 

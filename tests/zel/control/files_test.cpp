@@ -279,6 +279,59 @@ TEST(DosCopy, KeepsEveryModeBitTheTimesAndEveryByte) {
     EXPECT_EQ(listed.names.size(), std::size(cases));
 }
 
+TEST(ZelCopyFromHandle, CopiesTheOpenFileAsDosCopyWould) {
+    TestMachine m;
+    m.write('A', "TOOL.EXE", "#!/bin/sh\necho tool\n", 0755);
+    struct timespec past[2] = {{1000000000, 0}, {1234567890, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, m.host('A', "TOOL.EXE").c_str(), past, 0), 0);
+    m.write('D', "Old.exe", "older");
+    HFILE in = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("A:\\tool.exe", &in, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr),
+              NO_ERROR);
+    char head[10];  // "#!/bin/sh\n"
+    ULONG got = 0;
+    ASSERT_EQ(DosRead(in, head, sizeof head, &got), NO_ERROR);  // its position is not where the copy starts
+
+    ASSERT_EQ(ZelCopyFromHandle(in, "D:\\NEW.EXE", 0), NO_ERROR);
+    EXPECT_EQ(*m.read('D', "NEW.EXE"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(modeOf(m.host('D', "NEW.EXE")), 0755u);
+    struct stat st;
+    ASSERT_EQ(::stat(m.host('D', "NEW.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, past[1].tv_sec);
+    // The handle reads on where it was.
+    ASSERT_EQ(DosRead(in, head, 4, &got), NO_ERROR);
+    EXPECT_EQ(std::string(head, got), "echo");
+
+    const struct {
+        const char* target;
+        ULONG option;
+        APIRET error;
+    } cases[] = {
+        {"D:\\OLD.EXE", 0, ERROR_ACCESS_DENIED},  // exists, and no DCPY_EXISTING
+        {"D:\\OLD.EXE", DCPY_EXISTING, NO_ERROR},
+        {"D:\\OLD.EXE", DCPY_APPEND, ERROR_INVALID_PARAMETER},
+        {"D:\\NOFOLDER\\X", 0, ERROR_PATH_NOT_FOUND},
+        {"A:\\TOOL.EXE", DCPY_EXISTING, ERROR_SHARING_VIOLATION},  // onto itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.option));
+        EXPECT_EQ(ZelCopyFromHandle(in, c.target, c.option), c.error);
+    }
+    EXPECT_EQ(*m.read('D', "Old.exe"), "#!/bin/sh\necho tool\n");  // replaced under its own spelling
+    EXPECT_EQ(*m.read('A', "TOOL.EXE"), "#!/bin/sh\necho tool\n");
+    DosClose(in);
+    EXPECT_EQ(ZelCopyFromHandle(in, "D:\\X", 0), ERROR_INVALID_HANDLE);
+
+    HFILE out = 0;
+    ASSERT_EQ(DosOpen("D:\\W.TXT", &out, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
+                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
+              NO_ERROR);
+    EXPECT_EQ(ZelCopyFromHandle(out, "D:\\X", 0), ERROR_ACCESS_DENIED);  // cannot be read
+    DosClose(out);
+}
+
 TEST(DosCopy, CopiesATreeWithoutLeavingTheSourceDrive) {
     TestMachine m;
     m.write('A', "C/SAMPLES/a.c", "a");

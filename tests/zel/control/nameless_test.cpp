@@ -39,13 +39,14 @@ APIRET writeText(HFILE h, const std::string& text) {
     return rc == NO_ERROR && done != text.size() ? ERROR_WRITE_FAULT : rc;
 }
 
-// Runs each test as the host makes nameless files, and again as a host that
-// cannot make them.
-class NamelessFiles : public ::testing::TestWithParam<bool> {
+// Runs each test as the host lets this process make nameless files, as a
+// host that lets it name them only through /proc, and as one that cannot
+// make them.
+class NamelessFiles : public ::testing::TestWithParam<nameless::Way> {
 protected:
-    void SetUp() override { nameless::useHiddenNamesOnly(GetParam()); }
-    void TearDown() override { nameless::useHiddenNamesOnly(false); }
-    bool hiddenNames() const { return GetParam(); }
+    void SetUp() override { nameless::useOnly(GetParam()); }
+    void TearDown() override { nameless::useOnly(nameless::Way::Best); }
+    bool hiddenNames() const { return GetParam() == nameless::Way::HiddenNames; }
 };
 
 TEST_P(NamelessFiles, AFileHasItsNameOnlyOnceWhole) {
@@ -190,8 +191,16 @@ TEST_P(NamelessFiles, ACopyLeavesNothingButItself) {
     EXPECT_EQ(*m.read('D', "Old.txt"), "source bytes");
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, NamelessFiles, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "HiddenNames" : "Nameless"; });
+INSTANTIATE_TEST_SUITE_P(Host, NamelessFiles,
+                         ::testing::Values(nameless::Way::Best, nameless::Way::LinkByProc,
+                                           nameless::Way::HiddenNames),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case nameless::Way::Best: return "Best";
+                                 case nameless::Way::LinkByProc: return "LinkByProc";
+                                 default: return "HiddenNames";
+                             }
+                         });
 
 }  // namespace
 }  // namespace zel::test

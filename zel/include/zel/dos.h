@@ -239,6 +239,12 @@ APIRET APIENTRY DosDelete(PCSZ pszFile);
    handle cannot be duplicated until it is named. */
 APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf);
 APIRET APIENTRY ZelNameFile(HFILE hFile);
+/* ZEL's own call: DosCopy of the file open on hfSource (a file handle with
+   read access; the whole file, whatever its position, which stays as it
+   was) onto pszTarget, for a program that has opened the file already and
+   would otherwise have it looked up and opened once more. The options are
+   DosCopy's, DCPY_APPEND aside (ERROR_INVALID_PARAMETER). */
+APIRET APIENTRY ZelCopyFromHandle(HFILE hfSource, PCSZ pszTarget, ULONG option);
 /* Renames or moves a file or a directory (with all it holds) within one
    drive: ERROR_NOT_SAME_DEVICE across drives, ERROR_ACCESS_DENIED when the
    new name exists (unless it is the old one spelt in another case, which
