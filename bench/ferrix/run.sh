@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # FERRIX.EXE against cp on the same tree: a few thousand files in folders of
-# a diskette (every third one packed). FERRIX.EXE is run once per folder, as
+# a diskette (every third one packed, as `zel disks` packs). FERRIX.EXE is run once per folder, as
 # the installer runs it once per directory; cp is run once per folder too.
 # The main figure starts the host program directly from the shell, as cp is
 # started (ZEL_MACHINE names the machine, as bench/start does); the second
@@ -12,7 +12,9 @@
 # one more round of direct starts (less the calls of a start that transfers
 # nothing), when strace is there.
 #
-#   bash bench/ferrix/run.sh BUILD      (FERRIX_BENCH_FOLDERS, FERRIX_BENCH_FILES: tree size)
+#   bash bench/ferrix/run.sh BUILD      (FERRIX_BENCH_FOLDERS, FERRIX_BENCH_FILES: tree size;
+#                                       FERRIX_BENCH_LEVEL: the zstd level of the packed files,
+#                                       by default the diskette set's)
 #   FERRIX_BEFORE=PATH bash bench/ferrix/run.sh BUILD   also times another build of the
 #                                       utility (an older one, say) in the same rounds: PATH
 #                                       and its copy on the diskette load the libraries its
@@ -34,7 +36,9 @@ done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ferrix-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-read -r NFILES NPACKED NBYTES < <("$TREE_MAKER" "$WORK/DISK" "$FOLDERS" "$FILES")
+LEVEL_ARGS=()
+[ -z "${FERRIX_BENCH_LEVEL:-}" ] || LEVEL_ARGS=(--level "$FERRIX_BENCH_LEVEL")
+read -r NFILES NPACKED NBYTES < <("$TREE_MAKER" "$WORK/DISK" "$FOLDERS" "$FILES" "${LEVEL_ARGS[@]}")
 cp "$BUILD/bin/ferrix" "$WORK/DISK/FERRIX.EXE"
 [ -z "$BEFORE" ] || cp "$BEFORE" "$WORK/DISK/BEFORE.EXE"
 "$ZEL" new "$WORK/M" >/dev/null
@@ -112,7 +116,7 @@ direct_ms=$(echo $direct_all | median)
 run_ms=$(echo $run_all | median)
 cp_ms=$(echo $cp_all | median)
 [ "$cp_ms" -gt 0 ] || cp_ms=1
-echo "bench/ferrix: $NFILES files ($NPACKED packed, $((NBYTES / 1024)) KB unpacked) in $FOLDERS folders, median of $ROUNDS rounds"
+echo "bench/ferrix: $NFILES files ($NPACKED packed at zstd level ${FERRIX_BENCH_LEVEL:-of the diskette set}, $((NBYTES / 1024)) KB unpacked) in $FOLDERS folders, median of $ROUNDS rounds"
 echo "  FERRIX.EXE started directly: $direct_ms ms"
 echo "  cp:                          $cp_ms ms"
 echo "  ratio FERRIX/cp:             $(ratio "$direct_ms" "$cp_ms")"
