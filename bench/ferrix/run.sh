@@ -29,7 +29,7 @@ FILES=${FERRIX_BENCH_FILES:-100}
 ROUNDS=${FERRIX_BENCH_ROUNDS:-5}
 BEFORE=${FERRIX_BEFORE:-}
 [ -z "$BEFORE" ] || BEFORE=$(realpath "$BEFORE")
-for f in "$ZEL" "$BUILD/bin/ferrix" "$TREE_MAKER"; do
+for f in "$ZEL" "$BUILD/bin/ferrix" "$TREE_MAKER" "$BUILD/bench/ferrix/ferrix_bench_floor"; do
   [ -x "$f" ] || { echo "bench/ferrix: $f is missing; build first" >&2; exit 1; }
 done
 
@@ -98,14 +98,28 @@ copy() {
   t1=$(now)
   echo $(( (t1 - t0) / 1000000 ))
 }
+# The floor (floor.cpp): the same host work without the platform, once per
+# folder.
+FLOOR=$BUILD/bench/ferrix/ferrix_bench_floor
+floor_run() {
+  fresh
+  local t0 t1
+  t0=$(now)
+  for dir in "$WORK"/DISK/DIR*; do
+    "$FLOOR" "$dir" "$D/${dir##*/}" >"$WORK/floor.out" || { cat "$WORK/floor.out" >&2; exit 1; }
+  done
+  t1=$(now)
+  echo $(( (t1 - t0) / 1000000 ))
+}
 median() { tr ' ' '\n' | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 FERRIX=$BUILD/bin/ferrix
 ratio() { awk -v f="$1" -v c="$2" 'BEGIN { printf "%.2f", f / c }'; }
-direct_all="" run_all="" cp_all="" before_all="" before_run_all=""
+direct_all="" run_all="" cp_all="" before_all="" before_run_all="" floor_all=""
 for ((r = 0; r < ROUNDS; r++)); do
   direct_all+=" $(transfer "$FERRIX")"
   cp_all+=" $(copy)"
+  floor_all+=" $(floor_run)"
   run_all+=" $(transfer FERRIX.EXE)"
   if [ -n "$BEFORE" ]; then
     before_all+=" $(transfer "$BEFORE")"
@@ -121,6 +135,8 @@ echo "  FERRIX.EXE started directly: $direct_ms ms"
 echo "  cp:                          $cp_ms ms"
 echo "  ratio FERRIX/cp:             $(ratio "$direct_ms" "$cp_ms")"
 echo "  FERRIX.EXE via zel run:      $run_ms ms (ratio $(ratio "$run_ms" "$cp_ms"))"
+floor_ms=$(echo $floor_all | median)
+echo "  floor: its host work without the platform's checks: $floor_ms ms (ratio $(ratio "$floor_ms" "$cp_ms"))"
 if [ -n "$BEFORE" ]; then
   before_ms=$(echo $before_all | median)
   before_run_ms=$(echo $before_run_all | median)

@@ -647,9 +647,11 @@ extern "C" APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf) {
     if (!pszFileName || !phf) return ERROR_INVALID_PARAMETER;
     const auto held = machineSnapshot();
     const MachineConfig& m = *held;
-    paths::Resolved r = paths::resolve(m, pszFileName);
+    // Only the folder is looked up: the name is looked for when the file
+    // takes it (ZelNameFile).
+    paths::Resolved r = paths::resolveFolderOf(m, pszFileName);
     if (r.error) return r.error;
-    if (r.hostPath == r.root || (r.exists && r.isDir) || r.reserved) return ERROR_ACCESS_DENIED;
+    if (r.hostPath.empty() || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
     if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     int fd = -1;
     handles::Entry e;

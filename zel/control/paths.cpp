@@ -213,11 +213,16 @@ std::string_view folderSpelling(const std::string& zelPath) {
     return std::string_view(zelPath).substr(0, zelPath.rfind('\\'));
 }
 
-Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier);
+Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier,
+                     bool askLast = true);
 
 }  // namespace
 
 Resolved resolve(const MachineConfig& m, std::string_view zelPath) { return resolveFrom(m, zelPath, nullptr); }
+
+Resolved resolveFolderOf(const MachineConfig& m, std::string_view zelPath) {
+    return resolveFrom(m, zelPath, nullptr, false);
+}
 
 Resolved resolve(const MachineConfig& m, std::string_view zelPath, const Resolved& earlier) {
     return resolveFrom(m, zelPath, &earlier);
@@ -225,7 +230,7 @@ Resolved resolve(const MachineConfig& m, std::string_view zelPath, const Resolve
 
 namespace {
 
-Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier) {
+Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Resolved* earlier, bool askLast) {
     Resolved r;
     std::vector<std::string> parts;
     if (!spell(m, zelPath, r, parts)) return r;
@@ -270,6 +275,18 @@ Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Res
     for (size_t k = first; k < parts.size(); ++k) {
         bool last = k + 1 == parts.size();
         const std::string& part = parts[k];
+        if (last && !askLast) {
+            // The folder is known to be there when a name was found in it
+            // (or it is the root, then asked about).
+            if (k == 0 && !dirKnown && !rootReady()) {
+                r.error = drives::notReady(d);
+                return r;
+            }
+            r.hostPath = dir + "/" + part;
+            r.folderStatus = dirStatus;
+            r.folderKnown = dirKnown;
+            break;
+        }
         std::string hostName = part;
         struct stat st;
         bool link = false;

@@ -79,6 +79,11 @@ Resolved resolve(const MachineConfig& machine, std::string_view zelPath);
 // past the call, so nothing can go stale; what a walk of the folders would
 // have met is what the earlier one met.
 Resolved resolve(const MachineConfig& machine, std::string_view zelPath, const Resolved& earlier);
+// The same up to the last component, which is checked as a name but not
+// looked for: hostPath names it in the letter case given, exists is false
+// whatever the host has there. For a call that makes a file it will look
+// the name up again before the file takes it (ZelOpenNameless).
+Resolved resolveFolderOf(const MachineConfig& machine, std::string_view zelPath);
 
 // True when zelPath, spelled exactly as the host spells it, names a plain
 // file (no link) on its drive: one host call, where resolve() asks once per

@@ -128,7 +128,6 @@ TEST_P(NamelessFiles, WhatCannotBeOpenedOrNamed) {
         APIRET error;
     } opens[] = {
         {"D:\\NOFOLDER\\X.TXT", ERROR_PATH_NOT_FOUND},
-        {"D:\\DIR", ERROR_ACCESS_DENIED},  // a folder has the name
         {"D:\\", ERROR_ACCESS_DENIED},
         {"Q:\\X.TXT", ERROR_INVALID_DRIVE},
         {"D:\\A*.TXT", ERROR_INVALID_NAME},
@@ -139,6 +138,16 @@ TEST_P(NamelessFiles, WhatCannotBeOpenedOrNamed) {
         EXPECT_EQ(ZelOpenNameless(c.path, &h), c.error);
     }
     EXPECT_EQ(ZelOpenNameless("D:\\X", nullptr), ERROR_INVALID_PARAMETER);
+    m.eject('A');
+    DosError(FERR_DISABLEHARDERR);
+    HFILE none = 0;
+    EXPECT_EQ(ZelOpenNameless("A:\\X.TXT", &none), ERROR_NOT_READY);
+    DosError(FERR_ENABLEHARDERR);
+    // A name a folder has is refused when the file would take it.
+    HFILE onFolder = 0;
+    ASSERT_EQ(ZelOpenNameless("D:\\dir", &onFolder), NO_ERROR);
+    EXPECT_EQ(ZelNameFile(onFolder), ERROR_ACCESS_DENIED);
+    DosClose(onFolder);
 
     EXPECT_EQ(ZelNameFile(200), ERROR_INVALID_HANDLE);
     HFILE plain = 0;

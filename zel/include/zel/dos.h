@@ -228,7 +228,7 @@ APIRET APIENTRY DosDelete(PCSZ pszFile);
    ZelOpenNameless opens, for writing, a new file that has no name yet and
    is to be named pszFileName; the path is resolved, checked and its room
    counted as DosOpen does for a file it creates (its folder must exist; a
-   name that is taken does not fail here). DosWrite, DosSetFileSize,
+   name that is taken, by a file or a directory, does not fail here). DosWrite, DosSetFileSize,
    DosSetFilePtr and DosQueryFileInfo work on the handle as on any file.
    ZelNameFile gives it that name: ERROR_ACCESS_DENIED when a file or
    directory of that name exists by then, in any letter case (the file stays
