@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -21,11 +22,22 @@
 namespace zel {
 namespace {
 
+// The current folder from the heap (the C library sizes it): a path buffer
+// on the stack costs every program start a page of stack, since a frame
+// that large is probed page by page.
+std::string currentFolder() {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return "";
+    std::string out = cwd;
+    std::free(cwd);
+    return out;
+}
+
 std::string absoluteFolder(const std::string& folder) {
     std::string out = folder;
     if (out.empty() || out[0] != '/') {
-        char buf[4096];
-        if (::getcwd(buf, sizeof buf)) out = std::string(buf) + (out.empty() ? "" : "/" + out);
+        std::string cwd = currentFolder();
+        if (!cwd.empty()) out = cwd + (out.empty() ? "" : "/" + out);
     }
     while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
@@ -292,15 +304,31 @@ int parseText(std::string_view text, Parse& p) {
     return 0;
 }
 
+// Read straight into the text, sized from the file's status (one byte more,
+// so the read that finds the end needs no more room), without the C
+// library's streams: every program start reads this file, and a stream's
+// buffer and an 8 KB one on the stack were pages it touched for nothing.
 bool readWhole(const std::string& file, std::string& text) {
-    FILE* f = std::fopen(file.c_str(), "re");
-    if (!f) return false;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool ok = !std::ferror(f);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    size_t have = text.size();
+    size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    text.resize(have + expected + 1);
+    bool ok = true;
+    for (;;) {
+        if (have == text.size()) text.resize(have + 4096);  // it grew while it was read
+        ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        have += static_cast<size_t>(n);
+    }
+    text.resize(have);
     int saved = errno;
-    std::fclose(f);
+    ::close(fd);
     errno = saved;
     return ok;
 }

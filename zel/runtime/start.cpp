@@ -38,8 +38,12 @@ int zel::runtime::runProgram(int argc, char** argv, Entry entry) {
     const char* fromEnv = std::getenv(zel::ZEL_MACHINE_ENV);
     std::string folder = fromEnv && *fromEnv ? fromEnv : ZEL_DEMO_MACHINE;
     if (!folder.empty() && folder[0] != '/') {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) folder = std::string(cwd) + "/" + folder;
+        // The C library sizes the path: a buffer for it on the stack would
+        // cost every start a page, probed whether the folder is relative or not.
+        if (char* cwd = ::getcwd(nullptr, 0)) {
+            folder = std::string(cwd) + "/" + folder;
+            std::free(cwd);
+        }
     }
     struct stat st;
     std::string file = folder + "/" + zel::MACHINE_FILE;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -20,8 +21,10 @@ struct HostRun {
 };
 
 // Runs the test child directly on the host, with ZEL_MACHINE set to
-// `machineFolder`, collecting its standard error.
-HostRun runOnHost(const std::string& machineFolder) {
+// `machineFolder`, in the folder `cwd` (the test's own when empty), with the
+// argument `arg`, collecting its standard error and output in `err`.
+HostRun runOnHost(const std::string& machineFolder, const std::string& cwd = "",
+                  const std::string& arg = "out:ran") {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ZEL_MACHINE=", 12) != 0) env.emplace_back(*e);
@@ -29,14 +32,16 @@ HostRun runOnHost(const std::string& machineFolder) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string arg0 = "C:\\CHILD.EXE", arg1 = "out:ran";
+    std::string arg0 = "C:\\CHILD.EXE", arg1 = arg;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
 
     int fds[2];
     EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
     HostRun r;
     EXPECT_EQ(posix_spawn(&pid, ZEL_TEST_CHILD, &fa, nullptr, argv, envp.data()), 0);
@@ -81,6 +86,21 @@ TEST_F(ProcessTest, BrokenMachineFileStopsTheStartWithTheLoadersMessage) {
     EXPECT_EQ(good.exitCode, 0) << good.err;
     std::vector<std::string> expected = {"CHILD start \"C:\\\\CHILD.EXE\" \"out:ran\"", "CHILD exit 0"};
     EXPECT_EQ(machine.transcript(), expected);
+}
+
+// A machine named relative to the folder the program starts in is that
+// folder's machine, and the program passes it on to its children by its
+// whole path (they may start elsewhere).
+TEST_F(ProcessTest, AMachineNamedRelativeToTheStartFolderIsPassedOnWhole) {
+    char* real = ::realpath(machine.folder().c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    std::string folder = real;
+    std::free(real);
+    size_t cut = folder.rfind('/');
+    ASSERT_NE(cut, std::string::npos);
+    HostRun r = runOnHost(folder.substr(cut + 1), folder.substr(0, cut), "env:ZEL_MACHINE");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, folder + "\n");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
