@@ -199,7 +199,14 @@ APIRET finish(const Item& item, Prepared& p) {
         // Unpacked into a file that has no name yet, which takes the
         // target's once it is complete and its check has passed: an
         // interrupted run leaves the old target or none, never a short one,
-        // and nothing of the new one.
+        // and nothing of the new one. A new target unpacked in memory whole
+        // is written and named by one call, which looks its name up once.
+        if (!replacing && !p.stream && !p.streaming) {
+            rc = p.bodyError != NO_ERROR ? p.bodyError
+                                         : ZelWriteNewFile(item.target.c_str(), p.data, static_cast<ULONG>(p.size));
+            discard(p);
+            return rc;
+        }
         HFILE out = 0;
         rc = ZelOpenNameless(item.target.c_str(), &out);
         if (rc == NO_ERROR) {
@@ -218,7 +225,7 @@ APIRET finish(const Item& item, Prepared& p) {
     }
 
     // An ordinary file: the system's copy, which keeps a program file
-    // runnable and itself writes beside the target and renames. A failed
+    // runnable and names its copy only once it is whole. A failed
     // transfer leaves no target file, whichever way the file was stored: an
     // unpacked file that failed half-way is never put in place, and an older
     // copy that a failed plain copy would otherwise leave looking like a

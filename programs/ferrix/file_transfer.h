@@ -7,7 +7,8 @@
 //   finish   writes the target: the system's copy of the open file for an
 //            ordinary one (ZelCopyFromHandle); for a
 //            packed one, the unpacked bytes written to a new file that has
-//            no name yet (ZelOpenNameless), which takes the target's place
+//            no name yet (ZelWriteNewFile, or ZelOpenNameless when it is
+//            streamed or replaces a file), which takes the target's place
 //            once it is complete and checked.
 //
 // Together they make the calls of a transfer that takes both halves at once,

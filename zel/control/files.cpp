@@ -676,6 +676,41 @@ extern "C" APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf) {
     return NO_ERROR;
 }
 
+extern "C" APIRET APIENTRY ZelWriteNewFile(PCSZ pszFileName, const void* pData, ULONG cbData) {
+    threads::checkpoint();
+    if (!pszFileName || (!pData && cbData)) return ERROR_INVALID_PARAMETER;
+    const auto held = machineSnapshot();
+    const MachineConfig& m = *held;
+    paths::Resolved r = paths::resolve(m, pszFileName);
+    if (r.error) return r.error;
+    if (r.exists || r.reserved || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
+    if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
+    drives::Reservation room(m, r.drive, r.hostPath);
+    if (APIRET rc = room.take(cbData)) return rc;
+    paths::FolderChange change(r.hostPath, r);
+    int outFd = -1;
+    std::string hidden;
+    if (int err = nameless::create(dirName(r.hostPath), programName(r.hostPath) ? 0777 : 0666, outFd, hidden))
+        return fs::fromErrno(err);
+    fs::Fd out(outFd);
+    size_t done = 0;
+    int err = writeAll(out.get(), static_cast<const char*>(pData), cbData, done, false);
+    if (!hidden.empty()) {
+        // Closed before it is named, so that a write the host reports only
+        // at close fails the call.
+        if (!err) err = out.close();
+        if (!err) err = nameless::name(-1, hidden, r.hostPath, false);
+        if (err) nameless::discard(hidden);
+    } else if (!err) {
+        err = nameless::name(out.get(), hidden, r.hostPath, false);
+        if (!err && (err = out.close()) != 0) ::unlink(r.hostPath.c_str());
+    }
+    if (err) return err == EEXIST ? ERROR_ACCESS_DENIED : fs::fromErrno(err);
+    change.commit(true);
+    room.keep();
+    return NO_ERROR;
+}
+
 extern "C" APIRET APIENTRY ZelNameFile(HFILE hFile) {
     threads::checkpoint();
     handles::Entry e;

@@ -177,6 +177,43 @@ TEST_P(NamelessFiles, WhatCannotBeOpenedOrNamed) {
     EXPECT_TRUE(m.exists('D', "DIR/ONE.TXT"));
 }
 
+TEST_P(NamelessFiles, AFileWrittenWholeInOneCall) {
+    MachineLayout layout;
+    layout.fixed = {{'C'}, {'D', 100000}};
+    TestMachine m(layout);
+    m.mkdir('D', "DIR");
+    const std::string bytes = "all of it";
+    ASSERT_EQ(ZelWriteNewFile("D:\\dir\\Whole.txt", bytes.data(), static_cast<ULONG>(bytes.size())), NO_ERROR);
+    EXPECT_EQ(*m.read('D', "DIR/Whole.txt"), bytes);
+    ASSERT_EQ(ZelWriteNewFile("D:\\DIR\\EMPTY", nullptr, 0), NO_ERROR);
+    EXPECT_EQ(*m.read('D', "DIR/EMPTY"), "");
+    ASSERT_EQ(ZelWriteNewFile("D:\\DIR\\RUN.EXE", "#!/bin/sh\n", 10), NO_ERROR);
+    struct stat st;
+    ASSERT_EQ(::stat(m.host('D', "DIR/RUN.EXE").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    const std::string big(200000, 'x');
+    const struct {
+        const char* path;
+        const void* data;
+        ULONG size;
+        APIRET error;
+    } refused[] = {
+        {"D:\\DIR\\WHOLE.TXT", "other", 5, ERROR_ACCESS_DENIED},  // taken, in another case
+        {"D:\\DIR", "other", 5, ERROR_ACCESS_DENIED},            // a folder's name
+        {"D:\\DIR\\BIG.BIN", big.data(), static_cast<ULONG>(big.size()), ERROR_DISK_FULL},
+        {"D:\\NOFOLDER\\X", "x", 1, ERROR_PATH_NOT_FOUND},
+        {"D:\\DIR\\NULL", nullptr, 1, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ZelWriteNewFile(c.path, c.data, c.size), c.error);
+    }
+    // Nothing of the refused ones is left, and the first is as it was.
+    EXPECT_EQ(hostNames(m.host('D', "DIR")), (std::vector<std::string>{"EMPTY", "RUN.EXE", "Whole.txt"}));
+    EXPECT_EQ(*m.read('D', "DIR/Whole.txt"), bytes);
+}
+
 TEST_P(NamelessFiles, AProgramFileCanRunOnceNamed) {
     TestMachine m;
     HFILE h = 0;

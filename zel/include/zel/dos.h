@@ -239,6 +239,12 @@ APIRET APIENTRY DosDelete(PCSZ pszFile);
    handle cannot be duplicated until it is named. */
 APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf);
 APIRET APIENTRY ZelNameFile(HFILE hFile);
+/* ZEL's own call: the same for a file whose bytes are all at hand, in one
+   call (one lookup of the name): creates pszFileName holding the cbData
+   bytes at pData, named only once they are all written. ERROR_ACCESS_DENIED
+   when a file or directory of that name exists, in any letter case;
+   ERROR_DISK_FULL when they do not fit, and then nothing is left. */
+APIRET APIENTRY ZelWriteNewFile(PCSZ pszFileName, const void* pData, ULONG cbData);
 /* ZEL's own call: DosCopy of the file open on hfSource (a file handle with
    read access; the whole file, whatever its position, which stays as it
    was) onto pszTarget, for a program that has opened the file already and
