@@ -92,6 +92,33 @@ bool matchesAttributes(ULONG attr, ULONG wanted) {
     return (strict & ~wanted) == 0;
 }
 
+// Puts out[from, end) in listing order (fs::nameLess). A folder of some
+// hundred entries is sorted by each name's folded spelling, made once, and
+// the entries are moved once: comparing and moving whole entries at every
+// step cost a walk as much as reading the folder.
+void sortByName(std::vector<Found>& out, size_t from) {
+    size_t n = out.size() - from;
+    if (n < 2) return;
+    std::vector<std::string> folded(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = out[from + i].name;
+        folded[i].resize(name.size());
+        std::transform(name.begin(), name.end(), folded[i].begin(), fs::fold);
+        order[i] = i;
+    }
+    // Folded spellings first (a shorter one that begins the other first),
+    // then the bytes: the order of fs::nameLess.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (int c = folded[a].compare(folded[b])) return c < 0;
+        return out[from + a].name < out[from + b].name;
+    });
+    std::vector<Found> sorted;
+    sorted.reserve(n);
+    for (size_t i : order) sorted.push_back(std::move(out[from + i]));
+    std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
 // Lists the folder `dir` (host path) for `pattern` into the search, its
 // entries in their order. A folder the host will not open or read fails the
 // search with the host's reason (a folder that cannot be read is not an empty
@@ -172,8 +199,7 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
     }
     ::closedir(dp);
     if (failed) return fs::fromErrno(failed);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(),
-              [](const Found& a, const Found& b) { return fs::nameLess(a.name, b.name); });
+    sortByName(out, dots);
     s.hostPath = dir.hostPath;
     s.root = dir.root;
     s.wanted = wanted;

@@ -267,9 +267,13 @@ TEST_F(Find, EntriesChangedWhileTheSearchIsOpen) {
 }
 
 TEST_F(Find, OrderDoesNotDependOnTheHost) {
-    for (const char* n : {"delta", "Alpha", "charlie", "BRAVO", "echo.1", "Echo.0"}) m.write('D', std::string("Order/") + n, "");
+    // Names that differ only in case (a host that keeps both) go by their bytes;
+    // a name that begins another goes first, and '_' comes after every letter
+    // (letters fold to upper case, which sorts before it).
+    for (const char* n : {"delta", "Alpha", "charlie", "BRAVO", "echo.1", "Echo.0", "bravo", "Brav", "a_b", "aZ"})
+        m.write('D', std::string("Order/") + n, "");
     Listing l = list("D:\\order\\*", FILE_NORMAL);
-    EXPECT_EQ(l.names, (Names{"Alpha", "BRAVO", "charlie", "delta", "Echo.0", "echo.1"}));
+    EXPECT_EQ(l.names, (Names{"Alpha", "aZ", "a_b", "Brav", "BRAVO", "bravo", "charlie", "delta", "Echo.0", "echo.1"}));
 }
 
 }  // namespace
