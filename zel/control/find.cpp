@@ -1,11 +1,22 @@
 // Searches: DosFindFirst, DosFindNext, DosFindClose, and the older
 // generation's DosFindFirst2 (older.h).
 //
-// A search lists one folder, taken whole when the search begins. Entries come
-// in name order without regard to letter case (then by bytes), so a listing
-// is the same on every host file system; a folder other than a drive's root
-// lists "." and ".." first. A name matches its pattern case-insensitively
-// with * and ?; a trailing ".*" also matches names without a dot.
+// A search lists one folder: its names are taken whole when the search
+// begins. Entries come in name order without regard to letter case (then by
+// bytes), so a listing is the same on every host file system; a folder other
+// than a drive's root lists "." and ".." first. A name matches its pattern
+// case-insensitively with * and ?; a trailing ".*" also matches names without
+// a dot.
+//
+// The status of a plain file or folder (what the host's listing says it is)
+// is asked for only when its entry is given out: a walk asks for one entry of
+// a folder to learn whether it holds files, and a status for each of its
+// hundreds of entries would cost it a host call apiece. The search keeps the
+// folder open for that. An entry gone (or turned into something a search does
+// not list) by the time it is given out is passed over, as one gone while the
+// folder is read; one the host will not tell about ends the search with the
+// host's reason. Links and entries of a kind the listing does not tell are
+// looked at when the search begins, as the drive's confinement needs.
 //
 // Attribute matching: an entry is found when its hidden, system and
 // directory attributes are all among those asked for, so FILE_NORMAL finds
@@ -28,6 +39,7 @@
 #include <zel/older.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +57,7 @@ namespace {
 struct Found {
     std::string name;
     FILESTATUS3 status;
+    bool pending = false;  // status not asked for yet (see above)
 };
 
 enum class Form { Newer, Older };
@@ -53,6 +66,10 @@ struct Search {
     std::vector<Found> entries;
     size_t next = 0;
     Form form = Form::Newer;
+    // While entries are pending: the folder, open, and what their sight needs.
+    fs::Fd folder;
+    std::string hostPath, root;
+    ULONG wanted = 0;
 };
 
 constexpr size_t MAX_SEARCHES = 1024;
@@ -75,15 +92,42 @@ bool matchesAttributes(ULONG attr, ULONG wanted) {
     return (strict & ~wanted) == 0;
 }
 
-// Lists the folder `dir` (host path) for `pattern` into `out`, the entries
-// of the search in their order. A folder the host will not open or read
-// fails the search with the host's reason (a folder that cannot be read is
-// not an empty one: a walk taking it for one would pass over its files).
-APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted, std::vector<Found>& out) {
+// Puts out[from, end) in listing order (fs::nameLess). A folder of some
+// hundred entries is sorted by each name's folded spelling, made once, and
+// the entries are moved once: comparing and moving whole entries at every
+// step cost a walk as much as reading the folder.
+void sortByName(std::vector<Found>& out, size_t from) {
+    size_t n = out.size() - from;
+    if (n < 2) return;
+    std::vector<std::string> folded(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = out[from + i].name;
+        folded[i].resize(name.size());
+        std::transform(name.begin(), name.end(), folded[i].begin(), fs::fold);
+        order[i] = i;
+    }
+    // Folded spellings first (a shorter one that begins the other first),
+    // then the bytes: the order of fs::nameLess.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (int c = folded[a].compare(folded[b])) return c < 0;
+        return out[from + a].name < out[from + b].name;
+    });
+    std::vector<Found> sorted;
+    sorted.reserve(n);
+    for (size_t i : order) sorted.push_back(std::move(out[from + i]));
+    std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+// Lists the folder `dir` (host path) for `pattern` into the search, its
+// entries in their order. A folder the host will not open or read fails the
+// search with the host's reason (a folder that cannot be read is not an empty
+// one: a walk taking it for one would pass over its files).
+APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG wanted, Search& s) {
+    std::vector<Found>& out = s.entries;
     bool atRoot = dir.hostPath == dir.root;
     confinement::RootReal rootReal(dir.root);
     auto consider = [&](const std::string& name, const struct stat& st) {
-        if (name.size() > paths::MAX_NAME_CHARS) return;
         if (!fs::matchPattern(pattern, name)) return;
         Found f;
         f.name = name;
@@ -111,6 +155,7 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
     if (!dp) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : fs::fromErrno(errno);
     int fd = ::dirfd(dp);
     int failed = 0;
+    bool pending = false, asked = false;
     for (;;) {
         errno = 0;
         dirent* e = ::readdir(dp);
@@ -120,6 +165,22 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
         }
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
+        if (n.size() > paths::MAX_NAME_CHARS || !fs::matchPattern(pattern, n)) continue;  // no status needed
+        // A plain file or folder below the root (the root holds the label
+        // file) is judged by its kind and name alone; its status waits. The
+        // first is asked about at once: a folder that may be listed but not
+        // searched fails the search here, as it always has.
+        if (!atRoot && asked && (e->d_type == DT_REG || e->d_type == DT_DIR)) {
+            struct stat kind{};
+            kind.st_mode = e->d_type == DT_DIR ? S_IFDIR : S_IFREG;
+            if (!matchesAttributes(fs::attributesOf(kind, n), wanted)) continue;
+            Found f;
+            f.name = std::string(n);
+            f.pending = pending = true;
+            out.push_back(std::move(f));
+            continue;
+        }
+        asked = true;
         confinement::Sight sight = confinement::sightAt(fd, dir.hostPath, n, atRoot, rootReal, st);
         // An entry gone since the folder was read is passed over; one the
         // host will not tell about fails the search like the folder would.
@@ -132,10 +193,39 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
         consider(std::string(n), st);
     }
+    if (pending && !failed) {
+        s.folder.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+        if (!s.folder) failed = errno;
+    }
     ::closedir(dp);
     if (failed) return fs::fromErrno(failed);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(dots), out.end(),
-              [](const Found& a, const Found& b) { return fs::nameLess(a.name, b.name); });
+    sortByName(out, dots);
+    s.hostPath = dir.hostPath;
+    s.root = dir.root;
+    s.wanted = wanted;
+    return NO_ERROR;
+}
+
+// Makes the next entry to give out one with its status: a pending entry is
+// asked about now, and passed over when it is gone or no longer one the
+// search lists. NO_ERROR, or the host's reason when it will not tell.
+APIRET settleNext(Search& s) {
+    while (s.next < s.entries.size() && s.entries[s.next].pending) {
+        Found& f = s.entries[s.next];
+        confinement::RootReal rootReal(s.root);
+        struct stat st;
+        confinement::Sight sight = confinement::sightAt(s.folder.get(), s.hostPath, f.name, false, rootReal, st);
+        if (sight == confinement::Sight::Absent && errno != ENOENT) return fs::fromErrno(errno);
+        if (sight == confinement::Sight::Visible && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            fs::fillStatus(st, f.name, f.status);
+            if (matchesAttributes(f.status.attrFile, s.wanted)) {
+                f.pending = false;
+                break;
+            }
+        }
+        ++s.next;
+    }
+    if (s.next >= s.entries.size()) s.folder.reset();
     return NO_ERROR;
 }
 
@@ -144,12 +234,13 @@ APIRET listFolder(const paths::Resolved& dir, const std::string& pattern, ULONG 
 APIRET fill3(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
     ULONG max = *pcount;
     *pcount = 0;
+    if (APIRET rc = settleNext(s)) return rc;
     if (s.next >= s.entries.size()) return ERROR_NO_MORE_FILES;
     if (NAME_OFFSET + s.entries[s.next].name.size() + 1 > cb) return ERROR_BUFFER_OVERFLOW;
     char* out = static_cast<char*>(buf);
     size_t used = 0, lastAt = 0;
     ULONG n = 0;
-    while (n < max && s.next < s.entries.size()) {
+    while (n < max && settleNext(s) == NO_ERROR && s.next < s.entries.size()) {
         const Found& f = s.entries[s.next];
         size_t size = entrySize(f);
         size_t exact = NAME_OFFSET + f.name.size() + 1;
@@ -188,12 +279,13 @@ APIRET fill3(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
 APIRET fill16(Search& s, PVOID buf, ULONG cb, PULONG pcount) {
     ULONG max = *pcount;
     *pcount = 0;
+    if (APIRET rc = settleNext(s)) return rc;
     if (s.next >= s.entries.size()) return ERROR_NO_MORE_FILES;
     if (NAME_OFFSET16 + s.entries[s.next].name.size() + 1 > cb) return ERROR_BUFFER_OVERFLOW;
     char* out = static_cast<char*>(buf);
     size_t used = 0;
     ULONG n = 0;
-    while (n < max && s.next < s.entries.size()) {
+    while (n < max && settleNext(s) == NO_ERROR && s.next < s.entries.size()) {
         const Found& f = s.entries[s.next];
         size_t exact = NAME_OFFSET16 + f.name.size() + 1;
         if (used + exact > cb) break;
@@ -275,7 +367,7 @@ APIRET findFirst(PCSZ pszPattern, HDIR& handle, ULONG flAttribute, PVOID pfindbu
 
     Search s;
     s.form = form;
-    APIRET rc = listFolder(dir, pattern, flAttribute, s.entries);
+    APIRET rc = listFolder(dir, pattern, flAttribute, s);
     ULONG given = count;
     if (rc == NO_ERROR) rc = fill(s, pfindbuf, cbBuf, &given);
     std::lock_guard<std::mutex> g(searchLock);

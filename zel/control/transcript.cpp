@@ -1,6 +1,7 @@
 #include "transcript.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,8 @@ namespace {
 std::mutex nameLock;
 std::string programName = "ZEL";
 // Held from reading the clock to the end of the write, so that the lines of
-// one process are in the order of their times.
-std::mutex timedLock;
+// one process are in the order of their times; it also guards the open file.
+std::mutex writeLock;
 
 // The run's start from the environment; false when the run is not timed
 // (or the variable is not a number of microseconds).
@@ -31,12 +32,40 @@ bool runStart(long long& start) {
     return true;
 }
 
+// The transcript stays open between lines: a program that writes a line per
+// file it copies would otherwise open and close the file for each. Each line
+// is still one append of its own, in the file as soon as the write returns,
+// so a reader sees it before the event that follows. The file is opened
+// again when the variable names another one, and when the open one has lost
+// its name (removed, or another file put in its place), so that lines go on
+// to the file of that name as they did with an open per line.
+struct OpenTranscript {
+    std::string path;
+    int fd = -1;
+};
+OpenTranscript openTranscript;
+
+// writeLock held.
 void append(const char* path, const std::string& text) {
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t ignored = ::write(fd, text.data(), text.size());
+    OpenTranscript& t = openTranscript;
+    struct stat st;
+    if (t.fd >= 0 && (t.path != path || ::fstat(t.fd, &st) != 0 || st.st_nlink == 0)) {
+        ::close(t.fd);
+        t.fd = -1;
+    }
+    if (t.fd < 0) {
+        t.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (t.fd >= 0 && t.fd < 3) {
+            // Kept open, it must not hold one of the host's standard numbers.
+            int high = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 3);
+            ::close(t.fd);
+            t.fd = high;
+        }
+        if (t.fd < 0) return;
+        t.path = path;
+    }
+    ssize_t ignored = ::write(t.fd, text.data(), text.size());
     (void)ignored;
-    ::close(fd);
 }
 
 }  // namespace
@@ -160,12 +189,9 @@ void line(std::string_view event) {
     text += event;
     text += '\n';
     long long start = 0;
-    if (!runStart(start)) {
-        append(path, text);
-        return;
-    }
-    std::lock_guard<std::mutex> g(timedLock);
-    append(path, timePrefix(monotonicMicros() - start) + text);
+    bool timed = runStart(start);
+    std::lock_guard<std::mutex> g(writeLock);
+    append(path, timed ? timePrefix(monotonicMicros() - start) + text : text);
 }
 
 }  // namespace zel::transcript

@@ -487,18 +487,23 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     r.wake = tq ? &tq->cv : &threadCv();
     Queue* target = w->q;
     target->sends.push_back(&r);
-    target->cv.notify_all();
     // The reply mostly comes within some tens of microseconds: the sender
     // looks for it that long before it sleeps, which saves its own wake-up
     // (on a virtual machine as dear as the message itself). It spins
     // without the lock, so a send to one of its own windows waits at most
-    // that long before the loop below answers it.
+    // that long before the loop below answers it. The receiver is woken
+    // once the lock is free: woken under it, it would wake only to wait for
+    // the lock and be woken a second time. (A queue's record outlives the
+    // queue, so it is there to be told.)
     if (!tq || tq->sends.empty()) {
         lk.unlock();
+        target->cv.notify_all();
         const auto until = std::chrono::steady_clock::now() + SEND_SPIN;
         while (!r.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
             __builtin_ia32_pause();
         lk.lock();
+    } else {
+        target->cv.notify_all();
     }
     // Wait for the reply; meanwhile this thread answers sends to its own
     // windows, so two threads sending to each other do not lock up.

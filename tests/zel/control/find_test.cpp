@@ -239,10 +239,41 @@ TEST_F(Find, SearchesAreIndependent) {
     EXPECT_EQ(DosFindClose(b), 0u);
 }
 
+// The names are taken when the search begins; each entry's status when it is
+// given out: an entry removed meanwhile is passed over, one that changed is
+// given as it is now, and one that turned into a folder is left out of a
+// search for files. The entries after them keep their order.
+TEST_F(Find, EntriesChangedWhileTheSearchIsOpen) {
+    for (const char* n : {"a1", "b2", "c3", "d4", "e5"}) m.write('D', std::string("Live/") + n, "x");
+    HDIR h = HDIR_CREATE;
+    FILEFINDBUF3 e;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst("D:\\Live\\*", &h, FILE_NORMAL, &e, sizeof e, &count, FIL_STANDARD), 0u);
+    EXPECT_STREQ(e.achName, "a1");
+    ASSERT_EQ(::unlink(m.host('D', "Live/b2").c_str()), 0);
+    m.write('D', "Live/c3", "longer");
+    ASSERT_EQ(::unlink(m.host('D', "Live/d4").c_str()), 0);
+    m.mkdir('D', "Live/d4");
+    Names names;
+    std::map<std::string, ULONG> sizes;
+    for (count = 1; DosFindNext(h, &e, sizeof e, &count) == NO_ERROR; count = 1) {
+        ASSERT_EQ(count, 1u);
+        names.emplace_back(e.achName);
+        sizes[e.achName] = e.cbFile;
+    }
+    EXPECT_EQ(names, (Names{"c3", "e5"}));
+    EXPECT_EQ(sizes["c3"], 6u);
+    EXPECT_EQ(DosFindClose(h), 0u);
+}
+
 TEST_F(Find, OrderDoesNotDependOnTheHost) {
-    for (const char* n : {"delta", "Alpha", "charlie", "BRAVO", "echo.1", "Echo.0"}) m.write('D', std::string("Order/") + n, "");
+    // Names that differ only in case (a host that keeps both) go by their bytes;
+    // a name that begins another goes first, and '_' comes after every letter
+    // (letters fold to upper case, which sorts before it).
+    for (const char* n : {"delta", "Alpha", "charlie", "BRAVO", "echo.1", "Echo.0", "bravo", "Brav", "a_b", "aZ"})
+        m.write('D', std::string("Order/") + n, "");
     Listing l = list("D:\\order\\*", FILE_NORMAL);
-    EXPECT_EQ(l.names, (Names{"Alpha", "BRAVO", "charlie", "delta", "Echo.0", "echo.1"}));
+    EXPECT_EQ(l.names, (Names{"Alpha", "aZ", "a_b", "Brav", "BRAVO", "bravo", "charlie", "delta", "Echo.0", "echo.1"}));
 }
 
 }  // namespace

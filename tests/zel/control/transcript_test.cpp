@@ -89,6 +89,33 @@ TEST_F(Transcript, WithoutTheStartLinesAreUntimed) {
     EXPECT_EQ(lines(), (std::vector<std::string>{p + " plain 1", p + " plain 2", p + " plain 3"}));
 }
 
+// The file stays open between lines, but every line is in the file named by
+// the variable as soon as line() returns: after the file is removed, after
+// another file is put in its place, and after the variable names another.
+TEST_F(Transcript, EachLineGoesToTheFileOfThatNameAtOnce) {
+    std::string p = transcript::program();
+    transcript::line("one");
+    EXPECT_EQ(lines(), (std::vector<std::string>{p + " one"}));
+    fs::remove(file);
+    transcript::line("two");
+    EXPECT_EQ(lines(), (std::vector<std::string>{p + " two"}));
+    fs::path other = file.string() + ".new";
+    std::ofstream(other) << "kept\n";
+    fs::rename(other, file);
+    transcript::line("three");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"kept", p + " three"}));
+    ::setenv(transcript::ZEL_TRANSCRIPT_ENV, other.c_str(), 1);
+    transcript::line("four");
+    ::setenv(transcript::ZEL_TRANSCRIPT_ENV, file.c_str(), 1);
+    transcript::line("five");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"kept", p + " three", p + " five"}));
+    std::ifstream moved(other);
+    std::string l;
+    EXPECT_TRUE(std::getline(moved, l));
+    EXPECT_EQ(l, p + " four");
+    fs::remove(other);
+}
+
 // Lines of several threads: each carries the time since the start, and in
 // the file's order (the order of the writes) the times never decrease.
 TEST_F(Transcript, TimedLinesOfOneProcessNeverGoBack) {
