@@ -107,6 +107,20 @@ bool findFolded(const std::string& folder, const FolderStamp& now, const std::st
     return true;
 }
 
+// True when this process's listing of `folder` is trusted at the stamp `now`
+// (the folder's status, just taken) and holds no spelling of `name`: then
+// the name is not there, and the host need not be asked (paths.h says when
+// a listing is trusted).
+bool knownAbsent(const std::string& folder, const FolderStamp& now, const std::string& name) {
+    if (!now.valid) return false;
+    std::string key = folded(name);
+    std::lock_guard<std::mutex> g(cacheLock);
+    auto it = cache.find(folder);
+    if (it == cache.end() || !it->second.trusted || !(it->second.stamp == now)) return false;
+    auto hit = it->second.names.find(key);
+    return hit == it->second.names.end() || hit->second.empty();
+}
+
 // Finds `name` in host folder `dir`, whose status is dirStatus, when its
 // exact spelling is absent: any spelling that differs only in letter case;
 // hostName receives the host's spelling of what was found. What a ZEL
@@ -290,6 +304,14 @@ Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Res
         std::string hostName = part;
         struct stat st;
         bool link = false;
+        // A new name (the file a call is about to make) is known to be
+        // absent from a trusted listing of its folder.
+        if (last && dirKnown && knownAbsent(dir, stampFrom(dirStatus), part)) {
+            r.hostPath = dir + "/" + part;
+            r.folderStatus = dirStatus;
+            r.folderKnown = true;
+            break;
+        }
         Sight sight = confinement::sightOf(dir, part, k == 0, rootReal, st, &link);
         // A folder the host will not let us search hides what it holds: the
         // answer is that access is denied, not that the name is not there.

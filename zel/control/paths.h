@@ -107,6 +107,11 @@ bool namesPlainFile(const MachineConfig& machine, std::string_view zelPath);
 // not see: another process adding a name to the same folder within the same
 // clock tick as one of this process's own changes. One program writes a
 // folder at a time on a machine, so the listing stays right in practice.)
+// A trusted listing at the folder's current stamp also answers that a name
+// is not there at all (the last component of a path, most often a file a
+// call is about to make), without a host call for its exact spelling; a
+// name another process made in that clock tick is then met by the host's
+// own refusal to create over it.
 struct FolderStamp {
     bool valid = false;
     unsigned long long ino = 0, size = 0;
