@@ -259,6 +259,26 @@ void giveRunBits(const std::string& hostPath) {
     if ((st.st_mode & run) != run) ::chmod(hostPath.c_str(), (st.st_mode & 07777) | run);
 }
 
+// Ends the writing of a file made by nameless::create (out, hidden): err is
+// what writing it came to. Unless that failed, the file takes the name
+// target (over what has it, with replace) and is closed; otherwise, and if
+// naming or closing fails, nothing of it is left. A file under a hidden name
+// is closed before it is named, so that a write the host reports only at
+// close fails it; a nameless one is named while it is open, and what its
+// close reports then takes the name away again. 0 or the errno.
+int nameWhenWhole(fs::Fd& out, std::string& hidden, const std::string& target, bool replace, int err) {
+    if (!hidden.empty()) {
+        if (!err) err = out.close();
+        if (!err) err = nameless::name(-1, hidden, target, replace);
+        if (err) nameless::discard(hidden);
+        return err;
+    }
+    if (err) return err;
+    err = nameless::name(out.get(), hidden, target, replace);
+    if (!err && (err = out.close()) != 0) ::unlink(target.c_str());
+    return err;
+}
+
 // Writes a copy of source into a new file that takes the target's name once
 // it is whole (nameless.h), so a failed copy never leaves a half-written
 // target behind; an existing target is replaced in one step. The copy keeps
@@ -289,18 +309,7 @@ APIRET copyOpenFileTo(int in, const struct stat& st, const std::string& target, 
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
     }
-    if (!hidden.empty()) {
-        // Closed before it is named, so that a write the host reports only
-        // at close fails the copy.
-        if (!err) err = out.close();
-        if (!err) err = nameless::name(-1, hidden, target, true);
-        if (err) nameless::discard(hidden);
-    } else if (!err) {
-        // A nameless file is named while it is open; what its close reports
-        // then takes the name away again.
-        err = nameless::name(out.get(), hidden, target, true);
-        if (!err && (err = out.close()) != 0) ::unlink(target.c_str());
-    }
+    err = nameWhenWhole(out, hidden, target, true, err);
     if (err) return fs::fromErrno(err);
     change.commit(true);
     return NO_ERROR;
@@ -695,16 +704,7 @@ extern "C" APIRET APIENTRY ZelWriteNewFile(PCSZ pszFileName, const void* pData, 
     fs::Fd out(outFd);
     size_t done = 0;
     int err = writeAll(out.get(), static_cast<const char*>(pData), cbData, done, false);
-    if (!hidden.empty()) {
-        // Closed before it is named, so that a write the host reports only
-        // at close fails the call.
-        if (!err) err = out.close();
-        if (!err) err = nameless::name(-1, hidden, r.hostPath, false);
-        if (err) nameless::discard(hidden);
-    } else if (!err) {
-        err = nameless::name(out.get(), hidden, r.hostPath, false);
-        if (!err && (err = out.close()) != 0) ::unlink(r.hostPath.c_str());
-    }
+    err = nameWhenWhole(out, hidden, r.hostPath, false, err);
     if (err) return err == EEXIST ? ERROR_ACCESS_DENIED : fs::fromErrno(err);
     change.commit(true);
     room.keep();
