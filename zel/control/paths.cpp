@@ -305,8 +305,9 @@ Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Res
         struct stat st;
         bool link = false;
         // A new name (the file a call is about to make) is known to be
-        // absent from a trusted listing of its folder.
-        if (last && dirKnown && knownAbsent(dir, stampFrom(dirStatus), part)) {
+        // absent from a trusted listing of its folder. Not at the root,
+        // where a name may be taken that no listing holds (the label file).
+        if (last && k > 0 && dirKnown && knownAbsent(dir, stampFrom(dirStatus), part)) {
             r.hostPath = dir + "/" + part;
             r.folderStatus = dirStatus;
             r.folderKnown = true;

@@ -219,6 +219,15 @@ TEST_F(Confinement, TheLabelFileIsAbsentAtTheRootInEverySpelling) {
     EXPECT_TRUE(m.exists('C', "Whole/Inner/.zel-label"));
     // A drive without a label holds the name all the same: nobody creates one.
     EXPECT_TRUE(paths::resolve("C:\\.zel-label").reserved);
+    // Not even by a rename at the root, once this process keeps a listing
+    // of the root that it trusts (its own change made it so).
+    FILESTATUS3 st;
+    EXPECT_EQ(DosQueryPathInfo("C:\\NOTHERE", FIL_STANDARD, &st, sizeof st), ERROR_FILE_NOT_FOUND);
+    m.write('C', "one.txt", "1");
+    ASSERT_EQ(DosMove("C:\\one.txt", "C:\\two.txt"), NO_ERROR);
+    EXPECT_EQ(DosMove("C:\\two.txt", "C:\\.zel-label"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DosCopy("C:\\two.txt", "C:\\.ZEL-LABEL", 0), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(m.exists('C', ".zel-label"));
 }
 
 }  // namespace
