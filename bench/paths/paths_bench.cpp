@@ -39,10 +39,12 @@ namespace {
 constexpr int FOLDER_FILES = 100;
 
 // One machine for the whole run: D:\SRC\SUB and A:\SRC\SUB hold the small files, C holds
-// the program that is started.
+// the program that is started. It is removed when the run ends (a static
+// made on first use goes before the libraries' own).
 zel::test::TestMachine& machine() {
+    static zel::test::TestMachine machineOfTheRun;
     static zel::test::TestMachine* m = [] {
-        auto* tm = new zel::test::TestMachine;
+        auto* tm = &machineOfTheRun;
         for (int i = 0; i < FOLDER_FILES; ++i)
             for (char drive : {'A', 'D'})
                 tm->write(drive, "SRC/SUB/FILE" + std::to_string(i) + ".DAT", std::string(200 + i, 'x'));
