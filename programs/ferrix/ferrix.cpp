@@ -21,7 +21,8 @@
 // deleted, so no partial file is ever left behind.
 //
 // A packed file is unpacked into a file of the target's folder that has no
-// name yet (ZelOpenNameless), which takes the target's name once it is
+// name yet (ZelWriteNewFile, or ZelOpenNameless for one streamed or
+// replacing a file; file_transfer.h), which takes the target's name once it is
 // complete and its check has passed: the old target is deleted and the new
 // file named. Killed or quit half-way, a run leaves the old target or none,
 // never a short one, and nothing of the file it was writing. An ordinary

@@ -241,8 +241,8 @@ int creationMask() {
 
 // A program of this system is a file named *.EXE; on the host it is a host
 // program, which DosExecPgm can start only with its run bits. So a file that
-// comes to have such a name, by DosOpen creating it or DosMove renaming onto
-// it (the transfer utility unpacks beside the target and renames), gets the
+// comes to have such a name, by being created under it (DosOpen,
+// ZelOpenNameless, ZelWriteNewFile) or by DosMove renaming onto it, gets the
 // run bits wherever it may be read, as the creation mask allows.
 bool programName(const std::string& hostPath) {
     if (hostPath.size() < 4) return false;
@@ -250,6 +250,10 @@ bool programName(const std::string& hostPath) {
     for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return tail == ".EXE";
 }
+
+// The mode bits a file created under hostPath asks for (the creation mask
+// takes its share).
+mode_t newFileMode(const std::string& hostPath) { return programName(hostPath) ? 0777 : 0666; }
 
 void giveRunBits(const std::string& hostPath) {
     struct stat st;
@@ -279,15 +283,12 @@ int nameWhenWhole(fs::Fd& out, std::string& hidden, const std::string& target, b
     return err;
 }
 
-// Writes a copy of source into a new file that takes the target's name once
-// it is whole (nameless.h), so a failed copy never leaves a half-written
-// target behind; an existing target is replaced in one step. The copy keeps
-// the source's mode bits (the run bit included) and times.
-// resolved: the target's resolution by the calling call (it knows the
-// target's folder and whether the target exists); sourceStatus, when given,
-// the source's status as the same call's resolution took it a moment ago,
-// used instead of asking again.
-// in: the source, open; st: its status.
+// Writes a copy of the source open on `in` (whose status is st) into a new
+// file that takes the target's name once it is whole (nameless.h), so a
+// failed copy never leaves a half-written target behind; an existing target
+// is replaced in one step. The copy keeps the source's mode bits (the run
+// bit included) and times. resolved: the target's resolution by the calling
+// call (it knows the target's folder and whether the target exists).
 APIRET copyOpenFileTo(int in, const struct stat& st, const std::string& target, const paths::Resolved& resolved) {
     paths::FolderChange change(target, resolved);
     // Mode bits the creation mask takes away, and the set-id and sticky
@@ -315,6 +316,9 @@ APIRET copyOpenFileTo(int in, const struct stat& st, const std::string& target, 
     return NO_ERROR;
 }
 
+// The same from the source's host path; sourceStatus, when given, the
+// source's status as the same call's resolution took it a moment ago, used
+// instead of asking again.
 APIRET copyFileTo(const std::string& source, const std::string& target, const paths::Resolved& resolved,
                   const struct stat* sourceStatus = nullptr) {
     fs::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -593,7 +597,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActio
         // points at.
         paths::FolderChange change(r.hostPath, r);
         fd.reset(::open(r.hostPath.c_str(), hostAccess(access) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        programName(r.hostPath) ? 0777 : 0666));
+                        newFileMode(r.hostPath)));
         if (!fd) return fs::fromErrno(errno);
         if (cbFile && ::ftruncate(fd.get(), cbFile) != 0) {
             int err = errno;
@@ -660,11 +664,11 @@ extern "C" APIRET APIENTRY ZelOpenNameless(PCSZ pszFileName, PHFILE phf) {
     // takes it (ZelNameFile).
     paths::Resolved r = paths::resolveFolderOf(m, pszFileName);
     if (r.error) return r.error;
-    if (r.hostPath.empty() || r.hostPath == r.root) return ERROR_ACCESS_DENIED;
+    if (r.hostPath == r.root) return ERROR_ACCESS_DENIED;
     if (APIRET rc = drives::writeProtected(m, r.drive)) return rc;
     int fd = -1;
     handles::Entry e;
-    if (int err = nameless::create(dirName(r.hostPath), programName(r.hostPath) ? 0777 : 0666, fd, e.hidden))
+    if (int err = nameless::create(dirName(r.hostPath), newFileMode(r.hostPath), fd, e.hidden))
         return fs::fromErrno(err);
     e.kind = handles::Kind::File;
     e.fd = fd;
@@ -699,7 +703,7 @@ extern "C" APIRET APIENTRY ZelWriteNewFile(PCSZ pszFileName, const void* pData, 
     paths::FolderChange change(r.hostPath, r);
     int outFd = -1;
     std::string hidden;
-    if (int err = nameless::create(dirName(r.hostPath), programName(r.hostPath) ? 0777 : 0666, outFd, hidden))
+    if (int err = nameless::create(dirName(r.hostPath), newFileMode(r.hostPath), outFd, hidden))
         return fs::fromErrno(err);
     fs::Fd out(outFd);
     size_t done = 0;

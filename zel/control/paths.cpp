@@ -76,16 +76,32 @@ std::string folded(std::string_view n) {
     return f;
 }
 
+// The listing this process keeps of `folder`, when it is trusted at the
+// stamp `now` (the folder's status, just taken); null otherwise. cacheLock
+// held.
+Listing* currentListing(const std::string& folder, const FolderStamp& now) {
+    auto it = cache.find(folder);
+    if (it == cache.end() || !it->second.trusted || !(it->second.stamp == now)) return nullptr;
+    return &it->second;
+}
+
+// The host spellings a listing holds of `name`, in byte order; null when it
+// holds none.
+const std::vector<std::string>* spellingsOf(const Listing& l, const std::string& name) {
+    auto hit = l.names.find(folded(name));
+    return hit == l.names.end() || hit->second.empty() ? nullptr : &hit->second;
+}
+
 // The host spelling of `name` in `folder` that differs at most in letter
 // case (the smallest in byte order when several do); false when none does.
-// now: the folder's stamp, just taken.
+// now: the folder's stamp, just taken. The folder is read unless a current
+// listing of it is kept.
 bool findFolded(const std::string& folder, const FolderStamp& now, const std::string& name,
                 std::string& hostName) {
     if (!now.valid) return false;
-    std::string key = folded(name);
     std::lock_guard<std::mutex> g(cacheLock);
-    auto it = cache.find(folder);
-    if (it == cache.end() || !it->second.trusted || !(it->second.stamp == now)) {
+    Listing* kept = currentListing(folder, now);
+    if (!kept) {
         Listing l;
         l.stamp = now;
         DIR* dp = ::opendir(folder.c_str());
@@ -99,26 +115,22 @@ bool findFolded(const std::string& folder, const FolderStamp& now, const std::st
         for (auto& [k, v] : l.names) std::sort(v.begin(), v.end());
         l.trusted = nowNs() - now.mtimeNs > RACY_NS;
         if (cache.size() >= MAX_CACHED_FOLDERS) cache.clear();
-        it = cache.insert_or_assign(folder, std::move(l)).first;
+        kept = &cache.insert_or_assign(folder, std::move(l)).first->second;
     }
-    auto hit = it->second.names.find(key);
-    if (hit == it->second.names.end() || hit->second.empty()) return false;
-    hostName = hit->second.front();
+    const std::vector<std::string>* spellings = spellingsOf(*kept, name);
+    if (!spellings) return false;
+    hostName = spellings->front();
     return true;
 }
 
-// True when this process's listing of `folder` is trusted at the stamp `now`
-// (the folder's status, just taken) and holds no spelling of `name`: then
-// the name is not there, and the host need not be asked (paths.h says when
-// a listing is trusted).
+// True when a current listing of `folder` (at the stamp `now`) holds no
+// spelling of `name`: then the name is not there, and the host need not be
+// asked (paths.h says when a listing is trusted).
 bool knownAbsent(const std::string& folder, const FolderStamp& now, const std::string& name) {
     if (!now.valid) return false;
-    std::string key = folded(name);
     std::lock_guard<std::mutex> g(cacheLock);
-    auto it = cache.find(folder);
-    if (it == cache.end() || !it->second.trusted || !(it->second.stamp == now)) return false;
-    auto hit = it->second.names.find(key);
-    return hit == it->second.names.end() || hit->second.empty();
+    const Listing* kept = currentListing(folder, now);
+    return kept && !spellingsOf(*kept, name);
 }
 
 // Finds `name` in host folder `dir`, whose status is dirStatus, when its
@@ -289,7 +301,12 @@ Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Res
     for (size_t k = first; k < parts.size(); ++k) {
         bool last = k + 1 == parts.size();
         const std::string& part = parts[k];
-        if (last && !askLast) {
+        // The last name is not looked for when the caller will look for it
+        // itself (resolveFolderOf), nor when a current listing of its folder
+        // says it is not there: most often the file a call is about to make.
+        // Not from a listing at the root, where a name may be taken that no
+        // listing holds (the label file).
+        if (last && (!askLast || (k > 0 && dirKnown && knownAbsent(dir, stampFrom(dirStatus), part)))) {
             // The folder is known to be there when a name was found in it
             // (or it is the root, then asked about).
             if (k == 0 && !dirKnown && !rootReady()) {
@@ -304,15 +321,6 @@ Resolved resolveFrom(const MachineConfig& m, std::string_view zelPath, const Res
         std::string hostName = part;
         struct stat st;
         bool link = false;
-        // A new name (the file a call is about to make) is known to be
-        // absent from a trusted listing of its folder. Not at the root,
-        // where a name may be taken that no listing holds (the label file).
-        if (last && k > 0 && dirKnown && knownAbsent(dir, stampFrom(dirStatus), part)) {
-            r.hostPath = dir + "/" + part;
-            r.folderStatus = dirStatus;
-            r.folderKnown = true;
-            break;
-        }
         Sight sight = confinement::sightOf(dir, part, k == 0, rootReal, st, &link);
         // A folder the host will not let us search hides what it holds: the
         // answer is that access is denied, not that the name is not there.

@@ -286,10 +286,7 @@ TEST(ZelCopyFromHandle, CopiesTheOpenFileAsDosCopyWould) {
     ASSERT_EQ(::utimensat(AT_FDCWD, m.host('A', "TOOL.EXE").c_str(), past, 0), 0);
     m.write('D', "Old.exe", "older");
     HFILE in = 0;
-    ULONG action = 0;
-    ASSERT_EQ(DosOpen("A:\\tool.exe", &in, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
-                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr),
-              NO_ERROR);
+    ASSERT_EQ(openFile("A:\\tool.exe", in, OPEN_EXISTING, READ), NO_ERROR);
     char head[10];  // "#!/bin/sh\n"
     ULONG got = 0;
     ASSERT_EQ(DosRead(in, head, sizeof head, &got), NO_ERROR);  // its position is not where the copy starts
@@ -325,9 +322,7 @@ TEST(ZelCopyFromHandle, CopiesTheOpenFileAsDosCopyWould) {
     EXPECT_EQ(ZelCopyFromHandle(in, "D:\\X", 0), ERROR_INVALID_HANDLE);
 
     HFILE out = 0;
-    ASSERT_EQ(DosOpen("D:\\W.TXT", &out, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
-                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
-              NO_ERROR);
+    ASSERT_EQ(openFile("D:\\W.TXT", out, OPEN_OR_CREATE, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE), NO_ERROR);
     EXPECT_EQ(ZelCopyFromHandle(out, "D:\\X", 0), ERROR_ACCESS_DENIED);  // cannot be read
     DosClose(out);
 }

@@ -33,12 +33,6 @@ std::vector<std::string> hostNames(const std::string& folder) {
 
 bool hidden(const std::string& name) { return name.rfind(".zel-copy.", 0) == 0; }
 
-APIRET writeText(HFILE h, const std::string& text) {
-    ULONG done = 0;
-    APIRET rc = DosWrite(h, text.data(), static_cast<ULONG>(text.size()), &done);
-    return rc == NO_ERROR && done != text.size() ? ERROR_WRITE_FAULT : rc;
-}
-
 // Runs each test as the host lets this process make nameless files, as a
 // host that lets it name them only through /proc, and as one that cannot
 // make them.
@@ -151,10 +145,7 @@ TEST_P(NamelessFiles, WhatCannotBeOpenedOrNamed) {
 
     EXPECT_EQ(ZelNameFile(200), ERROR_INVALID_HANDLE);
     HFILE plain = 0;
-    ULONG action = 0;
-    ASSERT_EQ(DosOpen("D:\\PLAIN.TXT", &plain, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
-                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
-              NO_ERROR);
+    ASSERT_EQ(openFile("D:\\PLAIN.TXT", plain, OPEN_OR_CREATE, READWRITE), NO_ERROR);
     EXPECT_EQ(ZelNameFile(plain), ERROR_ACCESS_DENIED);  // it has a name
     DosClose(plain);
 
@@ -164,9 +155,7 @@ TEST_P(NamelessFiles, WhatCannotBeOpenedOrNamed) {
     EXPECT_EQ(DosDupHandle(h, &copy), ERROR_ACCESS_DENIED);
     copy = h;
     HFILE other = 0;
-    ASSERT_EQ(DosOpen("D:\\OTHER.TXT", &other, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW,
-                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
-              NO_ERROR);
+    ASSERT_EQ(openFile("D:\\OTHER.TXT", other, OPEN_OR_CREATE, READWRITE), NO_ERROR);
     EXPECT_EQ(DosDupHandle(other, &copy), ERROR_ACCESS_DENIED);  // nor is it closed by one put over it
     ASSERT_EQ(ZelNameFile(h), NO_ERROR);
     copy = 0xFFFFFFFFu;
